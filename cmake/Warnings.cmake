@@ -1,0 +1,12 @@
+add_library(tevlo_warnings INTERFACE)
+target_compile_options(tevlo_warnings INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -Wnon-virtual-dtor
+  -Wold-style-cast -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough)
+if(TEVLO_WERROR)
+  target_compile_options(tevlo_warnings INTERFACE -Werror)
+endif()
+
+if(TEVLO_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()

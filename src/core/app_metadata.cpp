@@ -1,0 +1,52 @@
+#include "core/app_metadata.h"
+
+#include "build_config.h"
+
+#include <cstdlib>
+#include <utility>
+
+namespace tevlo::app {
+
+namespace {
+
+std::string with_final_slash(std::string url) {
+    if (url.empty() || url.back() != '/') {
+        url.push_back('/');
+    }
+    return url;
+}
+
+std::string base_from_env(const char* name, const char* built_in) {
+    const char* value = std::getenv(name);
+    return (value && *value) ? value : built_in;
+}
+
+}  // namespace
+
+SiteAddresses make_site_addresses(std::string news_base_url, std::string maker_base_url) {
+    const std::string news = with_final_slash(std::move(news_base_url));
+    const std::string app_website =
+        with_final_slash(std::move(maker_base_url)) + "tevlo-software/TevloNewsTray/";
+    return SiteAddresses{
+        .NEWS_WEBSITE = news,
+        .JOBS_WEBSITE = news + "jobs-2/",
+        .HOUSING_WEBSITE = news + "wohnungen-zur-dauermiete/",
+        .ANNOUNCEMENTS_WEBSITE = news + "bekanntmachungen/",
+        .APP_WEBSITE = app_website,
+        .INSTALL_STAT_BASE_URL = app_website.substr(0, app_website.size() - 1),
+        .WEBSITE_VERSIONS_URL = app_website + std::string(VERSIONS_FILENAME),
+        .WEBSITE_VERSIONS_PAGE_URL = app_website + std::string(VERSIONS_PAGE_FILENAME),
+        .KNOWN_ENTRY_TIMES_URL = app_website + std::string(KNOWN_ENTRY_TIMES_FILENAME),
+    };
+}
+
+const SiteAddresses& site() {
+    static const SiteAddresses addresses =
+        make_site_addresses(base_from_env("TEVLO_NEWS_BASE_URL", TEVLO_BUILD_NEWS_BASE_URL),
+                            base_from_env("TEVLO_MAKER_BASE_URL", TEVLO_BUILD_MAKER_BASE_URL));
+    return addresses;
+}
+
+std::string_view SUPPORT_EMAIL() { return TEVLO_BUILD_SUPPORT_EMAIL; }
+
+}  // namespace tevlo::app

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/app_metadata.h"
+#include "news/records.h"
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tevlo::app {
+
+// Everything the program keeps between runs, and the entry lists it knows.
+// Archived entries live here while the program runs but are stored in the
+// archive file, never in the registry.
+struct AppSettings {
+    bool is_active = true;
+    bool autostart_enabled = true;
+    bool sound_enabled = DEFAULT_SOUND_ENABLED;
+    int requests_per_day = DEFAULT_REQUESTS_PER_DAY;
+    int timeline_entry_count = DEFAULT_TIMELINE_ENTRY_COUNT;
+    std::set<std::string> active_timeline_topics{DEFAULT_ACTIVE_TIMELINE_TOPICS.begin(),
+                                                 DEFAULT_ACTIVE_TIMELINE_TOPICS.end()};
+    std::vector<news::Article> articles;
+    std::vector<news::RecentComment> comments;
+    std::vector<news::ServiceEntry> service_entries;
+    std::string last_check_iso;
+    bool install_stat_sent = false;
+    std::string news_etag;
+    std::string news_last_modified;
+    std::string last_update_check_iso;
+    std::string last_update_notice_version;
+    bool setup_wizard_completed = false;
+
+    bool operator==(const AppSettings&) const = default;
+};
+
+// The registry value name of each stored setting.
+namespace SETTINGS_VALUE_NAMES {
+inline constexpr std::string_view is_active = "IsActive";
+inline constexpr std::string_view autostart_enabled = "AutostartEnabled";
+inline constexpr std::string_view sound_enabled = "SoundEnabled";
+inline constexpr std::string_view requests_per_day = "RequestsPerDay";
+inline constexpr std::string_view timeline_entry_count = "TimelineEntryCount";
+inline constexpr std::string_view active_timeline_topics = "ActiveTimelineTopicsJson";
+inline constexpr std::string_view articles = "ArticlesJson";
+inline constexpr std::string_view comments = "CommentsJson";
+inline constexpr std::string_view service_entries = "ServiceEntriesJson";
+inline constexpr std::string_view last_check_iso = "LastCheckIso";
+inline constexpr std::string_view install_stat_sent = "InstallStatSent";
+inline constexpr std::string_view news_etag = "NewsEtag";
+inline constexpr std::string_view news_last_modified = "NewsLastModified";
+inline constexpr std::string_view last_update_check_iso = "LastUpdateCheckIso";
+inline constexpr std::string_view last_update_notice_version = "LastUpdateNoticeVersion";
+inline constexpr std::string_view setup_wizard_completed = "SetupWizardCompleted";
+}  // namespace SETTINGS_VALUE_NAMES
+
+// Correction rules for stored values.
+int sanitize_requests_per_day(std::optional<long long> value);
+int sanitize_timeline_entry_count(long long value);
+// nullopt: nothing stored. Damaged text or no array gives every topic; unknown
+// names are dropped; an empty array hides every topic.
+std::set<std::string> sanitize_active_timeline_topics(const std::optional<std::string>& stored);
+// The active topics that are topic names, in topic order, as stored.
+std::string active_topics_json(const std::set<std::string>& topics);
+
+// A "meetings" entry whose title names a meeting room rather than a meeting.
+bool is_spurious_meeting_entry(const news::ServiceEntry& entry);
+
+}  // namespace tevlo::app

@@ -1,0 +1,48 @@
+#include "core/app_logging.h"
+#include "core/app_metadata.h"
+#include "core/command_line.h"
+#include "core/self_test.h"
+#include "core/tevlo_news_watcher.h"
+#include "platform/single_instance.h"
+
+#include <QApplication>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    using namespace tevlo::app;
+    set_thread_name("MainThread");
+    get_logger();
+
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const CommandLineOptions options = parse_command_line(arguments);
+    if (options.rejected) {
+        std::cerr << usage_text(APP_SLUG, *options.rejected);
+        return 2;
+    }
+    if (options.self_test) {
+        return run_self_test(std::cout);
+    }
+
+    tevlo::platform::SingleInstanceGuard guard{std::string(MUTEX_NAME)};
+    if (guard.already_running()) {
+        guard.close();
+        return 0;
+    }
+
+    QApplication qt(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    int status = 0;
+    try {
+        TevloNewsWatcherApp app;
+        app.start(options.show_headlines);
+    } catch (...) {
+        get_logger().exception("Start fehlgeschlagen | fehler=%s", current_error_text());
+        std::cerr << APP_NAME << ": " << current_error_text() << '\n';
+        status = 1;
+    }
+    guard.close();
+    return status;
+}

@@ -1,0 +1,172 @@
+#include "core/registry_store.h"
+
+#include "checks/schedule_profiles.h"
+#include "core/app_logging.h"
+#include "core/json_text.h"
+#include "news/text.h"
+
+#include <charconv>
+
+namespace tevlo::app {
+
+namespace names = SETTINGS_VALUE_NAMES;
+using platform::RegValue;
+
+namespace {
+
+std::optional<long long> parse_whole_number(std::string_view text) {
+    const std::string trimmed = news::trim(text);
+    std::string_view digits = trimmed;
+    if (!digits.empty() && digits.front() == '+') {
+        digits.remove_prefix(1);
+    }
+    long long number = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+// The entries of one stored list; a damaged list gives none, odd items are skipped.
+template <typename Record>
+std::vector<Record> records_from_json(const std::optional<std::string>& stored) {
+    std::vector<Record> records;
+    const auto parsed = parse_json(stored && !stored->empty() ? *stored : "[]");
+    if (!parsed || !parsed->is_array()) {
+        return records;
+    }
+    for (const auto& item : *parsed) {
+        if (item.is_object()) {
+            records.push_back(Record::from_dict(item));
+        }
+    }
+    return records;
+}
+
+template <typename Record, typename Keep>
+std::string current_records_json(const std::vector<Record>& records, Keep keep) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const Record& record : records) {
+        if (!record.archived && keep(record)) {
+            list.push_back(record.to_dict());
+        }
+    }
+    return dump_compact(list);
+}
+
+RegValue flag(bool value) { return RegValue::dword(value ? 1U : 0U); }
+
+// Numbers are stored as they stand in the record; the record never holds one
+// outside the 32-bit range.
+RegValue number(int value) { return RegValue::dword(static_cast<std::uint32_t>(value)); }
+
+}  // namespace
+
+std::unique_ptr<platform::RegistryHive> open_user_hive() {
+    return platform::open_current_user_hive([](const std::string& text) { get_logger().warning("%s", text); });
+}
+
+RegistryStore::RegistryStore(std::unique_ptr<platform::RegistryHive> hive, std::string key)
+    : hive_(std::move(hive)), key_(std::move(key)) {
+    hive_->create_key(key_);
+}
+
+std::optional<RegValue> RegistryStore::_read_raw(std::string_view name) {
+    try {
+        return hive_->read_value(key_, std::string(name));
+    } catch (const platform::RegistryError& error) {
+        get_logger().warning("Registrierungswert konnte nicht gelesen werden | name=%s | fehler=%s", name,
+                             error.what());
+        return std::nullopt;
+    }
+}
+
+std::optional<long long> RegistryStore::_read_number(std::string_view name) {
+    const auto value = _read_raw(name);
+    if (!value) {
+        return std::nullopt;
+    }
+    if (const auto* dword = std::get_if<std::uint32_t>(&value->data)) {
+        return static_cast<long long>(*dword);
+    }
+    if (const auto* text = std::get_if<std::string>(&value->data)) {
+        return parse_whole_number(*text);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> RegistryStore::_read_text(std::string_view name) {
+    const auto value = _read_raw(name);
+    if (!value) {
+        return std::nullopt;
+    }
+    if (const auto* text = std::get_if<std::string>(&value->data)) {
+        return *text;
+    }
+    if (const auto* dword = std::get_if<std::uint32_t>(&value->data)) {
+        return std::to_string(*dword);
+    }
+    return std::nullopt;
+}
+
+AppSettings RegistryStore::load() {
+    AppSettings settings;
+    settings.articles = records_from_json<news::Article>(_read_text(names::articles));
+    settings.comments = records_from_json<news::RecentComment>(_read_text(names::comments));
+    settings.service_entries = records_from_json<news::ServiceEntry>(_read_text(names::service_entries));
+    std::erase_if(settings.service_entries, is_spurious_meeting_entry);
+
+    settings.active_timeline_topics = sanitize_active_timeline_topics(_read_text(names::active_timeline_topics));
+
+    if (_read_raw(names::requests_per_day)) {
+        settings.requests_per_day = checks::sanitize_request_count(_read_number(names::requests_per_day));
+    } else if (_read_raw(LEGACY_INTERVAL_VALUE_NAME)) {
+        settings.requests_per_day = checks::legacy_interval_to_request_count(_read_number(LEGACY_INTERVAL_VALUE_NAME));
+    }
+
+    settings.is_active = _read_number(names::is_active, 1) != 0;
+    settings.autostart_enabled = _read_number(names::autostart_enabled, 1) != 0;
+    settings.sound_enabled = _read_number(names::sound_enabled, DEFAULT_SOUND_ENABLED ? 1 : 0) != 0;
+    settings.install_stat_sent = _read_number(names::install_stat_sent, 0) != 0;
+    settings.setup_wizard_completed = _read_number(names::setup_wizard_completed, 0) != 0;
+    settings.timeline_entry_count =
+        sanitize_timeline_entry_count(_read_number(names::timeline_entry_count, DEFAULT_TIMELINE_ENTRY_COUNT));
+    settings.requests_per_day = sanitize_requests_per_day(settings.requests_per_day);
+
+    settings.last_check_iso = _read_text(names::last_check_iso, "");
+    settings.news_etag = _read_text(names::news_etag, "");
+    settings.news_last_modified = _read_text(names::news_last_modified, "");
+    settings.last_update_check_iso = _read_text(names::last_update_check_iso, "");
+    settings.last_update_notice_version = _read_text(names::last_update_notice_version, "");
+
+    save(settings);
+    return settings;
+}
+
+void RegistryStore::save(const AppSettings& settings) {
+    auto keep_all = [](const auto&) { return true; };
+    auto not_spurious = [](const news::ServiceEntry& entry) { return !is_spurious_meeting_entry(entry); };
+    const std::vector<platform::NamedValue> values = {
+        {std::string(names::is_active), flag(settings.is_active)},
+        {std::string(names::autostart_enabled), flag(settings.autostart_enabled)},
+        {std::string(names::sound_enabled), flag(settings.sound_enabled)},
+        {std::string(names::requests_per_day), number(settings.requests_per_day)},
+        {std::string(names::timeline_entry_count), number(settings.timeline_entry_count)},
+        {std::string(names::active_timeline_topics), RegValue::text(active_topics_json(settings.active_timeline_topics))},
+        {std::string(names::articles), RegValue::text(current_records_json(settings.articles, keep_all))},
+        {std::string(names::comments), RegValue::text(current_records_json(settings.comments, keep_all))},
+        {std::string(names::service_entries),
+         RegValue::text(current_records_json(settings.service_entries, not_spurious))},
+        {std::string(names::last_check_iso), RegValue::text(settings.last_check_iso)},
+        {std::string(names::install_stat_sent), flag(settings.install_stat_sent)},
+        {std::string(names::news_etag), RegValue::text(settings.news_etag)},
+        {std::string(names::news_last_modified), RegValue::text(settings.news_last_modified)},
+        {std::string(names::last_update_check_iso), RegValue::text(settings.last_update_check_iso)},
+        {std::string(names::last_update_notice_version), RegValue::text(settings.last_update_notice_version)},
+        {std::string(names::setup_wizard_completed), flag(settings.setup_wizard_completed)},
+    };
+    hive_->write_values(key_, values);
+}
+
+}  // namespace tevlo::app

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/app_settings.h"
+#include "platform/registry_hive.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tevlo::app {
+
+// Keeps AppSettings under the program's registry key. Reading is forgiving:
+// anything missing, damaged or of the wrong type gives the default. Write errors
+// are not caught (platform::RegistryError reaches the caller).
+class RegistryStore {
+public:
+    explicit RegistryStore(std::unique_ptr<platform::RegistryHive> hive,
+                           std::string key = std::string(REGISTRY_APP_KEY));
+
+    // A number stored as text is read if it is a whole number; a text read as
+    // a number that is not one, binary data and read errors give nullopt.
+    std::optional<long long> _read_number(std::string_view name);
+    std::optional<std::string> _read_text(std::string_view name);
+    long long _read_number(std::string_view name, long long fallback) {
+        return _read_number(name).value_or(fallback);
+    }
+    std::string _read_text(std::string_view name, std::string fallback) {
+        return _read_text(name).value_or(std::move(fallback));
+    }
+
+    // Reads, corrects and at once writes back the whole record.
+    AppSettings load();
+    // Writes every value of the record in one go.
+    void save(const AppSettings& settings);
+
+private:
+    // The stored value as it is; read errors are logged and read as missing.
+    std::optional<platform::RegValue> _read_raw(std::string_view name);
+
+    std::unique_ptr<platform::RegistryHive> hive_;
+    std::string key_;
+};
+
+// The current user's hive, with damage to it reported in the log.
+std::unique_ptr<platform::RegistryHive> open_user_hive();
+
+}  // namespace tevlo::app

@@ -1,0 +1,166 @@
+#include "core/tevlo_news_watcher.h"
+
+#include "core/app_logging.h"
+#include "core/paths.h"
+#include "core/qt_timer_service.h"
+#include "platform/session_end.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QUrl>
+
+namespace tevlo::app {
+
+namespace {
+
+QString qt_text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+void cancel_timer(TimerService& timers, std::optional<TimerHandle>& job) {
+    if (job) {
+        timers.cancel(*job);
+        job.reset();
+    }
+}
+
+}  // namespace
+
+AppServices AppServices::system() {
+    return AppServices{
+        .hive = open_user_hive(),
+        .timers = std::make_unique<QtTimerService>(),
+        .clock = std::make_unique<SystemClock>(),
+    };
+}
+
+TevloNewsWatcherApp::TevloNewsWatcherApp(AppServices services)
+    : registry(std::move(services.hive)),
+      settings(registry.load()),
+      timers_(std::move(services.timers)),
+      clock_(std::move(services.clock)),
+      _ui_queue(std::make_shared<UiQueue>()) {
+    // The root window is never shown; it only parents the windows opened later
+    // and, like them, is hidden rather than destroyed when closed.
+    root.setWindowTitle(qt_text(APP_NAME));
+    root.hide();
+    _apply_window_icon(&root);
+
+    apply_autostart(settings.autostart_enabled);
+    _archive_path = _resolve_archive_path();
+    _merge_archive_into_settings();
+    registry.save(settings);
+
+    current_state = std::string(settings.is_active ? STATE_ACTIVE : STATE_INACTIVE);
+    current_state_text = std::string(TRAY_STATE_TEXTS.at(current_state));
+    _last_health_state = std::string(STATE_ACTIVE);
+
+    _report_dir = _resolve_report_dir();
+    _schedule_dir = _resolve_schedule_dir();
+    _entry_times_path = _resolve_entry_times_path();
+    _sync_entry_times_file();
+    _ensure_schedule_selection();
+
+    get_logger().info("App-Start | aktiv=%s | autostart=%s | sound=%s | abfragen_pro_tag=%s", settings.is_active,
+                      settings.autostart_enabled, _effective_sound_enabled(), _effective_requests_per_day());
+    _refresh_visual_state();
+
+    // A logout or a termination request ends the program as "Beenden" does, so
+    // nothing of the moment is lost.
+    platform::install_session_end_handler([queue = std::weak_ptr<UiQueue>(_ui_queue), this] {
+        if (const auto live = queue.lock()) {
+            live->push([this] { quit_app(); });
+        }
+    });
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, &root, [this] { quit_app(); });
+}
+
+TevloNewsWatcherApp::~TevloNewsWatcherApp() = default;
+
+void TevloNewsWatcherApp::start(bool show_headlines) {
+    get_logger().info("Tray-Icon Start angefordert");
+    _drain_ui_queue();
+    _start_update_check();
+    _schedule_next_check(true);
+    if (!settings.setup_wizard_completed) {
+        _schedule_ui(SETUP_WIZARD_DELAY_MS, [this] { _show_setup_wizard_if_needed(); });
+    }
+    if (show_headlines) {
+        const int delay = settings.setup_wizard_completed ? HEADLINES_DELAY_MS : HEADLINES_DELAY_AFTER_WIZARD_MS;
+        _schedule_ui(delay, [this] { show_headlines_window(); });
+    }
+    QApplication::exec();
+}
+
+void TevloNewsWatcherApp::quit_app() {
+    if (quitting_) {
+        return;
+    }
+    quitting_ = true;
+    cancel_timer(*timers_, _check_job);
+    cancel_timer(*timers_, _sound_reminder_job);
+    cancel_timer(*timers_, _blink_job);
+    cancel_timer(*timers_, _ui_queue_job);
+    registry.save(settings);
+    get_logger().info("App beendet");
+    // Queued, so that quitting works the same before the main loop runs.
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void TevloNewsWatcherApp::_queue_ui(UiQueue::Task task) { _ui_queue->push(std::move(task)); }
+
+void TevloNewsWatcherApp::_drain_ui_queue() {
+    _ui_queue->drain([] { get_logger().exception("UI-Aufgabe fehlgeschlagen | fehler=%s", current_error_text()); });
+    if (!quitting_) {
+        _ui_queue_job = timers_->schedule(UI_QUEUE_DRAIN_INTERVAL_MS, [this] {
+            _ui_queue_job.reset();
+            _drain_ui_queue();
+        });
+    }
+}
+
+int TevloNewsWatcherApp::_effective_requests_per_day() const {
+    return sanitize_requests_per_day(settings.requests_per_day);
+}
+
+int TevloNewsWatcherApp::_effective_timeline_entry_count() const {
+    return sanitize_timeline_entry_count(settings.timeline_entry_count);
+}
+
+bool TevloNewsWatcherApp::_effective_sound_enabled() const { return settings.sound_enabled; }
+
+void TevloNewsWatcherApp::_apply_window_icon(QWidget* window) {
+    if (!_window_icon_photo.isNull()) {
+        window->setWindowIcon(_window_icon_photo);
+    }
+}
+
+void TevloNewsWatcherApp::_open_url(const std::string& url) {
+    const QUrl address(qt_text(url));
+    if (!address.isValid() || (address.scheme() != "http" && address.scheme() != "https")) {
+        get_logger().warning("Adresse nicht geoeffnet: kein Web-Link | url=%s", url);
+        return;
+    }
+    QDesktopServices::openUrl(address);
+}
+
+void TevloNewsWatcherApp::_copy_to_clipboard(const std::string& text) {
+    QGuiApplication::clipboard()->setText(qt_text(text));
+}
+
+void TevloNewsWatcherApp::_schedule_ui(int delay_ms, UiQueue::Task task) {
+    timers_->schedule(delay_ms, std::move(task));
+}
+
+void TevloNewsWatcherApp::_refresh_visual_state() { registry.save(settings); }
+
+// Stand-bys: these subsystems arrive in later builds.
+void TevloNewsWatcherApp::apply_autostart(bool) {}
+void TevloNewsWatcherApp::_merge_archive_into_settings() {}
+void TevloNewsWatcherApp::_sync_entry_times_file() {}
+void TevloNewsWatcherApp::_ensure_schedule_selection() {}
+void TevloNewsWatcherApp::_start_update_check() {}
+void TevloNewsWatcherApp::_schedule_next_check(bool) {}
+void TevloNewsWatcherApp::_show_setup_wizard_if_needed() {}
+void TevloNewsWatcherApp::show_headlines_window() {}
+
+}  // namespace tevlo::app

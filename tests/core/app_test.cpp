@@ -1,0 +1,94 @@
+#include "core/app_logging.h"
+#include "core/tevlo_news_watcher.h"
+#include "support/fake_timers.h"
+#include "support/temp_home.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace tevlo::app {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string log_text() {
+    std::ifstream in(get_logger().active_file(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class AppTest : public ::testing::Test {
+protected:
+    testing::TempHome home;
+    std::filesystem::path hive_file = home.path() / "registry.json";
+    testing::ManualTimerService* timers = nullptr;
+
+    std::unique_ptr<TevloNewsWatcherApp> make_app() {
+        auto manual = std::make_unique<testing::ManualTimerService>();
+        timers = manual.get();
+        return std::make_unique<TevloNewsWatcherApp>(AppServices{
+            .hive = platform::open_file_hive(hive_file, [](const std::string&) {}),
+            .timers = std::move(manual),
+            .clock = std::make_unique<testing::FakeClock>(LocalDateTime{} + 24h),
+        });
+    }
+    std::optional<platform::RegValue> stored(const std::string& name) {
+        return platform::open_file_hive(hive_file, [](const std::string&) {})
+            ->read_value(std::string(REGISTRY_APP_KEY), name);
+    }
+};
+
+TEST_F(AppTest, WorkQueuedBeforeStartRunsInTheFirstDrainAndAFailureDoesNotStopIt) {
+    auto app = make_app();
+    std::vector<std::string> ran;
+    app->_queue_ui([&] { ran.push_back("vor dem Start"); });
+    app->_queue_ui([] { throw std::runtime_error("kaputt"); });
+    app->_queue_ui([&] {
+        ran.push_back("danach");
+        app->settings.requests_per_day = 45;
+        app->quit_app();
+    });
+    app->_queue_ui([&] { ran.push_back("im selben Durchgang"); });
+    app->start(false);
+
+    EXPECT_EQ(ran, (std::vector<std::string>{"vor dem Start", "danach", "im selben Durchgang"}));
+    const std::string log = log_text();
+    EXPECT_NE(log.find(" | ERROR | MainThread | UI-Aufgabe fehlgeschlagen | fehler=kaputt\nAusnahme std::runtime_error: kaputt\n"),
+              std::string::npos);
+    EXPECT_EQ(log.substr(log.rfind('\n', log.size() - 2) + 20), " | INFO | MainThread | App beendet\n");
+    EXPECT_EQ(stored("RequestsPerDay"), platform::RegValue::dword(45)) << "quitting saves the settings";
+    EXPECT_FALSE(app->_ui_queue_job) << "nothing is drained after quitting";
+}
+
+TEST_F(AppTest, TheQueueIsDrainedEveryFiftyMilliseconds) {
+    auto app = make_app();
+    app->_drain_ui_queue();
+    bool ran = false;
+    std::thread([&] { app->_queue_ui([&] { ran = true; }); }).join();
+    timers->advance(49);
+    EXPECT_FALSE(ran);
+    timers->advance(1);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(timers->pending_delays(), std::vector<long long>{50});
+}
+
+TEST_F(AppTest, ConstructionLogsTheStartWithTheEffectiveSettings) {
+    platform::open_file_hive(hive_file, [](const std::string&) {})
+        ->write_values(std::string(REGISTRY_APP_KEY), {{"SoundEnabled", platform::RegValue::dword(0)},
+                                                      {"RequestsPerDay", platform::RegValue::dword(12)}});
+    auto app = make_app();
+    EXPECT_EQ(app->current_state, "active");
+    EXPECT_EQ(app->current_state_text, "Aktiv: keine neuen Einträge");
+    EXPECT_EQ(app->_effective_requests_per_day(), 10);
+    EXPECT_NE(log_text().find(" | INFO | MainThread | App-Start | aktiv=True | autostart=True | sound=False | "
+                              "abfragen_pro_tag=10\n"),
+              std::string::npos);
+    EXPECT_EQ(stored("RequestsPerDay"), platform::RegValue::dword(10));
+}
+
+}  // namespace
+}  // namespace tevlo::app

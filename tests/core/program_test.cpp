@@ -1,0 +1,146 @@
+#include "support/temp_home.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+
+namespace tevlo::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The built program, started as a user would start it, in a home of its own.
+class ProgramTest : public ::testing::Test {
+protected:
+    testing::TempHome home;
+    fs::path log_file = home.path() / ".tevlo-news-watcher" / "logs" / "tevlo-news-watcher.log";
+    fs::path hive_file = home.config_dir() / "TevloSoftware" / "registry.json";
+
+    void start(QProcess& process, const QStringList& arguments = {}) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", QString::fromStdString(home.path().string()));
+        environment.insert("XDG_CONFIG_HOME", QString::fromStdString(home.config_dir().string()));
+        environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(home.runtime_dir().string()));
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.remove("LOCALAPPDATA");
+        process.setProcessEnvironment(environment);
+        process.start(TEVLO_PROGRAM_PATH, arguments);
+        ASSERT_TRUE(process.waitForStarted(5000));
+    }
+
+    struct Outcome {
+        int status;
+        std::string out;
+        std::string err;
+        qint64 milliseconds;
+    };
+    Outcome run(const QStringList& arguments) {
+        QProcess process;
+        QElapsedTimer clock;
+        clock.start();
+        start(process, arguments);
+        EXPECT_TRUE(process.waitForFinished(10000));
+        return {process.exitCode(), process.readAllStandardOutput().toStdString(),
+                process.readAllStandardError().toStdString(), clock.elapsed()};
+    }
+
+    bool wait_for_log(const std::string& text) {
+        for (int i = 0; i < 200; ++i) {
+            if (read_file(log_file).find(text) != std::string::npos) return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+};
+
+TEST_F(ProgramTest, RunsOnceEndsOnTerminationAndLeavesItsSettings) {
+    QProcess first;
+    start(first);
+    ASSERT_TRUE(wait_for_log("Tray-Icon Start angefordert")) << read_file(log_file);
+
+    const auto hive = nlohmann::json::parse(read_file(hive_file));
+    EXPECT_EQ(hive["format"], "tevlo-registry-hive");
+    EXPECT_EQ(hive["keys"]["Software\\TevloSoftware\\Tevlo News Watcher"].size(), 16U);
+    const std::string log = read_file(log_file);
+    EXPECT_EQ(log.rfind("\xEF\xBB\xBF", 0), 0U);
+    EXPECT_NE(log.find(" | INFO | MainThread | App-Start | aktiv=True | autostart=True | sound=True | "
+                       "abfragen_pro_tag=10\n"),
+              std::string::npos)
+        << log;
+
+    const std::string hive_before = read_file(hive_file);
+    const Outcome second = run({});
+    EXPECT_EQ(second.status, 0);
+    EXPECT_LT(second.milliseconds, 1000);
+    EXPECT_EQ(read_file(hive_file), hive_before) << "a second copy changes nothing";
+    EXPECT_EQ(read_file(log_file), log) << "a second copy writes no log line";
+
+    ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
+    ASSERT_TRUE(first.waitForFinished(5000));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
+    const std::string final_log = read_file(log_file);
+    EXPECT_EQ(final_log.substr(final_log.rfind('\n', final_log.size() - 2) + 20),
+              " | INFO | MainThread | App beendet\n");
+
+    QProcess third;
+    start(third);
+    EXPECT_FALSE(third.waitForFinished(1500)) << "the guard was released, so a new start keeps running";
+    third.terminate();
+    EXPECT_TRUE(third.waitForFinished(5000));
+}
+
+TEST_F(ProgramTest, SelfTestRunsBesideTheTrayProgram) {
+    QProcess tray;
+    start(tray);
+    ASSERT_TRUE(wait_for_log("Tray-Icon Start angefordert"));
+    const Outcome self_test = run({"--self-test", "--show-headlines"});
+    EXPECT_EQ(self_test.status, 0) << self_test.err;
+    EXPECT_EQ(self_test.out.rfind("App: Tevlo News Watcher 2026.06.05.2\n"
+                                  "Sound aktiv: True\n"
+                                  "Abfragen pro Tag: 10\n"
+                                  "Alles-Neue-Limit: 30\n",
+                                  0),
+              0U)
+        << self_test.out;
+    EXPECT_EQ(tray.state(), QProcess::Running);
+    tray.terminate();
+    EXPECT_TRUE(tray.waitForFinished(5000));
+}
+
+TEST_F(ProgramTest, UnknownArgumentsAreRefused) {
+    for (const QStringList& arguments : {QStringList{"--bogus"}, QStringList{"--self-test", "extra"}}) {
+        const Outcome outcome = run(arguments);
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_NE(outcome.err.find("Aufruf: tevlo-news-watcher"), std::string::npos) << outcome.err;
+        EXPECT_TRUE(outcome.out.empty());
+    }
+}
+
+TEST_F(ProgramTest, ADamagedSettingsFileDoesNotStopTheProgram) {
+    fs::create_directories(hive_file.parent_path());
+    std::ofstream(hive_file) << "{\"format\": \"tevlo-registry-hive\", \"keys\": {";
+    const Outcome outcome = run({"--self-test"});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_NE(outcome.out.find("Abfragen pro Tag: 10\n"), std::string::npos);
+    EXPECT_TRUE(fs::exists(hive_file.string() + ".corrupt"));
+    EXPECT_EQ(nlohmann::json::parse(read_file(hive_file))["keys"]["Software\\TevloSoftware\\Tevlo News Watcher"].size(),
+              16U);
+}
+
+}  // namespace
+}  // namespace tevlo::app

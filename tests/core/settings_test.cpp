@@ -1,0 +1,262 @@
+#include "core/app_settings.h"
+#include "core/registry_store.h"
+#include "checks/schedule_profiles.h"
+#include "support/temp_home.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+
+namespace tevlo::app {
+namespace {
+
+using platform::RegValue;
+
+TEST(SettingsCorrection, RequestsPerDay) {
+    const std::vector<std::pair<std::optional<long long>, int>> cases = {
+        {5, 5},   {10, 10}, {12, 10}, {13, 15},  {7, 5},     {8, 10},          {0, 5},
+        {-3, 5},  {95, 90}, {1000, 90}, {90, 90}, {std::nullopt, 10}, {4294967295LL, 90},
+    };
+    for (const auto& [value, expected] : cases) {
+        EXPECT_EQ(sanitize_requests_per_day(value), expected) << (value ? std::to_string(*value) : "none");
+    }
+}
+
+TEST(SettingsCorrection, LegacyIntervalMinutes) {
+    const std::vector<std::pair<std::optional<long long>, int>> cases = {
+        {60, 25},  // 24 checks, nearest offered is 25
+        {180, 10}, // 8 checks
+        {15, 90},  // 96 checks
+        {64, 20},  // 22.5 rounds to the even 22, then 20
+        {192, 10}, // 7.5 rounds to the even 8, then 10
+        {0, 90},   // counts as one minute
+        {-5, 90},
+        {100000, 5},
+        {std::nullopt, 25},  // no number: 60 minutes
+    };
+    for (const auto& [minutes, expected] : cases) {
+        EXPECT_EQ(checks::legacy_interval_to_request_count(minutes), expected)
+            << (minutes ? std::to_string(*minutes) : "none");
+    }
+}
+
+TEST(SettingsCorrection, TimelineEntryCount) {
+    const std::vector<std::pair<long long, int>> cases = {
+        {0, 6}, {-4, 6}, {5, 6}, {6, 6}, {7, 10}, {25, 30}, {30, 30}, {31, 50}, {51, 100}, {100, 100}, {500, 100},
+    };
+    for (const auto& [value, expected] : cases) {
+        EXPECT_EQ(sanitize_timeline_entry_count(value), expected) << value;
+    }
+}
+
+TEST(SettingsCorrection, ActiveTopics) {
+    const std::set<std::string> all = {"news", "jobs", "homes", "meetings", "comments"};
+    const std::vector<std::pair<std::optional<std::string>, std::set<std::string>>> cases = {
+        {std::nullopt, all},
+        {"[\"jobs\", \"Wetter\", \"news\"]", {"news", "jobs"}},
+        {"[]", {}},
+        {"[\"news\"", all},
+        {"{\"news\": true}", all},
+        {"[1, null, \"homes\", [\"jobs\"]]", {"homes"}},
+        {"", all},
+    };
+    for (const auto& [stored, expected] : cases) {
+        EXPECT_EQ(sanitize_active_timeline_topics(stored), expected) << stored.value_or("<none>");
+    }
+    EXPECT_EQ(active_topics_json({"comments", "homes", "news"}), "[\"news\", \"homes\", \"comments\"]");
+}
+
+TEST(SettingsCorrection, SpuriousMeetingEntries) {
+    struct Case {
+        std::string category;
+        std::string title;
+        bool spurious;
+    };
+    const std::vector<Case> cases = {
+        {"meetings", "Neuer Sitzungsraum im Rathaus", true},
+        {"meetings", "SITZUNGSRAUM 2 gesperrt", true},
+        {"meetings", "Sitzung des Bauausschusses im Sitzungsraum", false},
+        {"meetings", "Sitzung der Gemeindevertretung", false},
+        {"meetings", "Sitzungsraumbelegung", false},  // not the whole word
+        {"meetings", "Großer_Sitzungsraum", false},   // the underscore joins words
+        {"jobs", "Reinigungskraft für den Sitzungsraum", false},
+    };
+    for (const auto& [category, title, spurious] : cases) {
+        news::ServiceEntry entry;
+        entry.category = category;
+        entry.title = title;
+        EXPECT_EQ(is_spurious_meeting_entry(entry), spurious) << title;
+    }
+}
+
+class RegistryStoreTest : public ::testing::Test {
+protected:
+    testing::TempHome home;
+    std::filesystem::path file = home.path() / "registry.json";
+    std::string key = std::string(REGISTRY_APP_KEY);
+
+    std::unique_ptr<platform::RegistryHive> hive() { return platform::open_file_hive(file, [](const std::string&) {}); }
+    RegistryStore store() { return RegistryStore(hive()); }
+    void put(const std::string& name, RegValue value) { hive()->write_value(key, name, std::move(value)); }
+    std::optional<RegValue> stored(const std::string& name) { return hive()->read_value(key, name); }
+};
+
+TEST_F(RegistryStoreTest, FirstStartGivesDefaultsAndWritesEveryValue) {
+    const AppSettings settings = store().load();
+    EXPECT_EQ(settings, AppSettings{});
+    EXPECT_EQ(settings.requests_per_day, 10);
+    EXPECT_EQ(settings.timeline_entry_count, 30);
+    EXPECT_EQ(settings.active_timeline_topics.size(), 5U);
+
+    const auto values = hive()->enumerate_values(key);
+    std::vector<std::string> names;
+    for (const auto& [name, value] : values) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "IsActive", "AutostartEnabled", "SoundEnabled", "RequestsPerDay", "TimelineEntryCount",
+                         "ActiveTimelineTopicsJson", "ArticlesJson", "CommentsJson", "ServiceEntriesJson",
+                         "LastCheckIso", "InstallStatSent", "NewsEtag", "NewsLastModified", "LastUpdateCheckIso",
+                         "LastUpdateNoticeVersion", "SetupWizardCompleted"}));
+    EXPECT_EQ(stored("IsActive"), RegValue::dword(1));
+    EXPECT_EQ(stored("InstallStatSent"), RegValue::dword(0));
+    EXPECT_EQ(stored("ArticlesJson"), RegValue::text("[]"));
+    EXPECT_EQ(stored("ActiveTimelineTopicsJson"),
+              RegValue::text("[\"news\", \"jobs\", \"homes\", \"meetings\", \"comments\"]"));
+}
+
+TEST_F(RegistryStoreTest, StoredNumbersAreCorrectedAndWrittenBack) {
+    struct Case {
+        std::vector<std::pair<std::string, RegValue>> values;
+        int requests;
+        int timeline;
+    };
+    const std::vector<Case> cases = {
+        {{{"RequestsPerDay", RegValue::dword(12)}, {"TimelineEntryCount", RegValue::dword(25)}}, 10, 30},
+        {{{"RequestsPerDay", RegValue::dword(13)}, {"TimelineEntryCount", RegValue::dword(0)}}, 15, 6},
+        {{{"RequestsPerDay", RegValue::dword(0)}}, 5, 30},
+        {{{"RequestsPerDay", RegValue::dword(1000)}}, 90, 30},
+        {{{"IntervalMinutes", RegValue::dword(60)}}, 25, 30},
+        {{{"IntervalMinutes", RegValue::dword(180)}}, 10, 30},
+        {{{"IntervalMinutes", RegValue::dword(15)}}, 90, 30},
+        {{{"RequestsPerDay", RegValue::dword(40)}, {"IntervalMinutes", RegValue::dword(15)}}, 40, 30},
+        // Values of the wrong type: whole numbers in text count, anything else is the default.
+        {{{"RequestsPerDay", RegValue::text(" 35 ")}, {"TimelineEntryCount", RegValue::text("50")}}, 35, 50},
+        {{{"RequestsPerDay", RegValue::text("viele")}, {"TimelineEntryCount", RegValue::text("x")}}, 10, 30},
+        {{{"RequestsPerDay", RegValue::binary({1, 2})}, {"IntervalMinutes", RegValue::text("180")}}, 10, 30},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        std::filesystem::remove(file);
+        for (const auto& [name, value] : cases[i].values) put(name, value);
+        const AppSettings settings = store().load();
+        EXPECT_EQ(settings.requests_per_day, cases[i].requests) << "case " << i;
+        EXPECT_EQ(settings.timeline_entry_count, cases[i].timeline) << "case " << i;
+        EXPECT_EQ(stored("RequestsPerDay"), RegValue::dword(static_cast<std::uint32_t>(cases[i].requests)))
+            << "case " << i;
+        EXPECT_EQ(stored("IntervalMinutes").has_value(), cases[i].values.back().first == "IntervalMinutes")
+            << "the old value is never written, nor removed: case " << i;
+    }
+}
+
+TEST_F(RegistryStoreTest, FlagsOfAnyStoredForm) {
+    put("IsActive", RegValue::dword(0));
+    put("AutostartEnabled", RegValue::dword(7));
+    put("SoundEnabled", RegValue::text("kaputt"));
+    put("InstallStatSent", RegValue::text("1"));
+    put("SetupWizardCompleted", RegValue::binary({1}));
+    put("NewsEtag", RegValue::dword(42));
+    const AppSettings settings = store().load();
+    EXPECT_FALSE(settings.is_active);
+    EXPECT_TRUE(settings.autostart_enabled);
+    EXPECT_TRUE(settings.sound_enabled);
+    EXPECT_TRUE(settings.install_stat_sent);
+    EXPECT_FALSE(settings.setup_wizard_completed);
+    EXPECT_EQ(settings.news_etag, "42");
+    EXPECT_EQ(stored("SoundEnabled"), RegValue::dword(1));
+}
+
+TEST_F(RegistryStoreTest, DamagedListLosesOnlyItsOwnEntries) {
+    put("ArticlesJson", RegValue::text("[{\"title\": \"Hafenfest\", \"url\": \"https://news.tevlo.example/hafenfest/\""));
+    put("CommentsJson", RegValue::text("{\"author\": \"Anna\"}"));
+    put("ServiceEntriesJson",
+        RegValue::text("[{\"category\": \"jobs\", \"category_label\": \"Job\", \"title\": \"Koch (m/w/d)\", "
+                       "\"url\": \"https://news.tevlo.example/jobs-2/\"}, 17, \"text\", null]"));
+    put("ActiveTimelineTopicsJson", RegValue::text("[\"jobs\", \"Wetter\", \"news\"]"));
+    const AppSettings settings = store().load();
+    EXPECT_TRUE(settings.articles.empty());
+    EXPECT_TRUE(settings.comments.empty());
+    ASSERT_EQ(settings.service_entries.size(), 1U);
+    EXPECT_EQ(settings.service_entries[0].title, "Koch (m/w/d)");
+    EXPECT_EQ(settings.service_entries[0].entry_id.size(), 64U);
+    EXPECT_EQ(settings.active_timeline_topics, (std::set<std::string>{"news", "jobs"}));
+    EXPECT_EQ(stored("ActiveTimelineTopicsJson"), RegValue::text("[\"news\", \"jobs\"]"));
+    EXPECT_EQ(stored("ArticlesJson"), RegValue::text("[]"));
+}
+
+TEST_F(RegistryStoreTest, OnlyCurrentEntriesAndNoMeetingRoomsAreStored) {
+    AppSettings settings;
+    news::Article current;
+    current.title = "Neue Fähre nach Föhr";
+    current.url = "https://news.tevlo.example/faehre/";
+    news::Article archived = current;
+    archived.title = "Alt";
+    archived.url = "https://news.tevlo.example/alt/";
+    archived.archived = true;
+    archived.archived_iso = "2026-12-01T10:00:00";
+    settings.articles = {current, archived};
+    news::RecentComment old_comment;
+    old_comment.author = "Anna";
+    old_comment.archived = true;
+    settings.comments = {old_comment};
+    news::ServiceEntry meeting;
+    meeting.category = "meetings";
+    meeting.category_label = "Sitzung";
+    meeting.title = "Sitzung des Bauausschusses im Sitzungsraum";
+    meeting.url = "https://news.tevlo.example/bekanntmachungen/";
+    news::ServiceEntry room = meeting;
+    room.title = "Neuer Sitzungsraum";
+    settings.service_entries = {meeting, room};
+
+    store().save(settings);
+    const auto articles = nlohmann::json::parse(std::get<std::string>(stored("ArticlesJson")->data));
+    ASSERT_EQ(articles.size(), 1U);
+    EXPECT_EQ(articles[0]["title"], "Neue Fähre nach Föhr");
+    EXPECT_NE(std::get<std::string>(stored("ArticlesJson")->data).find("Fähre"), std::string::npos)
+        << "non-ASCII is stored as it is";
+    EXPECT_EQ(stored("CommentsJson"), RegValue::text("[]"));
+    const auto entries = nlohmann::json::parse(std::get<std::string>(stored("ServiceEntriesJson")->data));
+    ASSERT_EQ(entries.size(), 1U);
+    EXPECT_EQ(entries[0]["title"], meeting.title);
+
+    // A meeting room stored by an older version is dropped when loading.
+    put("ServiceEntriesJson", RegValue::text("[" + room.to_dict().dump() + ", " + meeting.to_dict().dump() + "]"));
+    const AppSettings loaded = store().load();
+    ASSERT_EQ(loaded.service_entries.size(), 1U);
+    EXPECT_EQ(loaded.service_entries[0].title, meeting.title);
+    EXPECT_EQ(nlohmann::json::parse(std::get<std::string>(stored("ServiceEntriesJson")->data)).size(), 1U);
+}
+
+TEST_F(RegistryStoreTest, RecordSurvivesSaveAndLoad) {
+    AppSettings settings;
+    settings.is_active = false;
+    settings.sound_enabled = false;
+    settings.requests_per_day = 45;
+    settings.timeline_entry_count = 100;
+    settings.active_timeline_topics = {"comments"};
+    settings.last_check_iso = "2026-12-15T10:00:00";
+    settings.install_stat_sent = true;
+    settings.news_etag = "\"abc\"";
+    settings.news_last_modified = "Tue, 15 Dec 2026 09:00:00 GMT";
+    settings.last_update_check_iso = "2026-12-01T08:00:00";
+    settings.last_update_notice_version = "2026.07.01.1";
+    settings.setup_wizard_completed = true;
+    news::Article article;
+    article.title = "Straßenfest";
+    article.url = "https://news.tevlo.example/strassenfest/";
+    article.read = false;
+    settings.articles = {article};
+    store().save(settings);
+    EXPECT_EQ(store().load(), settings);
+}
+
+}  // namespace
+}  // namespace tevlo::app

@@ -1,0 +1,67 @@
+#include "core/command_line.h"
+#include "core/ui_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <thread>
+
+namespace tevlo::app {
+namespace {
+
+TEST(UiQueue, RunsTasksInOrderAndSurvivesAFailingOne) {
+    UiQueue queue;
+    std::vector<std::string> ran;
+    int failures = 0;
+    queue.push([&] { ran.push_back("a"); });
+    queue.push([&] {
+        queue.push([&] { ran.push_back("queued while draining"); });
+        throw std::runtime_error("kaputt");
+    });
+    queue.push([&] { ran.push_back("b"); });
+    queue.drain([&] { ++failures; });
+    EXPECT_EQ(ran, (std::vector<std::string>{"a", "b", "queued while draining"}));
+    EXPECT_EQ(failures, 1);
+}
+
+TEST(UiQueue, TakesTasksFromManyThreads) {
+    UiQueue queue;
+    int count = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 1000; ++i) queue.push([&] { ++count; });
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    queue.drain([] {});
+    EXPECT_EQ(count, 4000);
+}
+
+TEST(CommandLine, KnownFlagsAndRejectedArguments) {
+    struct Case {
+        std::vector<std::string> arguments;
+        bool self_test;
+        bool show_headlines;
+        std::optional<std::string> rejected;
+    };
+    const std::vector<Case> cases = {
+        {{}, false, false, std::nullopt},
+        {{"--self-test"}, true, false, std::nullopt},
+        {{"--show-headlines"}, false, true, std::nullopt},
+        {{"--show-headlines", "--self-test"}, true, true, std::nullopt},
+        {{"--bogus"}, false, false, "--bogus"},
+        {{"--self-test", "-x"}, true, false, "-x"},
+        {{"--self-test=1"}, false, false, "--self-test=1"},
+    };
+    for (const auto& c : cases) {
+        const CommandLineOptions options = parse_command_line(c.arguments);
+        EXPECT_EQ(options.self_test, c.self_test);
+        EXPECT_EQ(options.show_headlines, c.show_headlines);
+        EXPECT_EQ(options.rejected, c.rejected);
+    }
+    EXPECT_NE(usage_text("tevlo-news-watcher", "--bogus").find("Unbekanntes Argument: --bogus"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tevlo::app

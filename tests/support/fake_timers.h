@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/ui_timers.h"
+
+#include <map>
+#include <utility>
+
+namespace tevlo::testing {
+
+// A clock that only moves when the test moves it.
+class FakeClock final : public app::Clock {
+public:
+    explicit FakeClock(app::LocalDateTime start) : now_(start) {}
+    app::LocalDateTime now() const override { return now_; }
+    void advance(std::chrono::milliseconds by) { now_ += by; }
+
+private:
+    app::LocalDateTime now_;
+};
+
+// Timers that fire when the test advances time, in due order.
+class ManualTimerService final : public app::TimerService {
+public:
+    app::TimerHandle schedule(int delay_ms, std::function<void()> callback) override {
+        const app::TimerHandle handle = next_++;
+        pending_.emplace(handle, Timer{elapsed_ + delay_ms, std::move(callback)});
+        return handle;
+    }
+    void cancel(app::TimerHandle handle) override { pending_.erase(handle); }
+
+    // Runs every timer that falls due within the next `ms` milliseconds.
+    void advance(long long ms) {
+        const long long until = elapsed_ + ms;
+        for (;;) {
+            auto next = pending_.end();
+            for (auto it = pending_.begin(); it != pending_.end(); ++it) {
+                if (it->second.due <= until && (next == pending_.end() || it->second.due < next->second.due)) {
+                    next = it;
+                }
+            }
+            if (next == pending_.end()) break;
+            elapsed_ = next->second.due;
+            auto callback = std::move(next->second.callback);
+            pending_.erase(next);
+            callback();
+        }
+        elapsed_ = until;
+    }
+    // Delays of the timers still pending, measured from now.
+    std::vector<long long> pending_delays() const {
+        std::vector<long long> delays;
+        for (const auto& [handle, timer] : pending_) delays.push_back(timer.due - elapsed_);
+        return delays;
+    }
+
+private:
+    struct Timer {
+        long long due;
+        std::function<void()> callback;
+    };
+    std::map<app::TimerHandle, Timer> pending_;
+    app::TimerHandle next_ = 1;
+    long long elapsed_ = 0;
+};
+
+}  // namespace tevlo::testing

@@ -1,0 +1,48 @@
+#include "support/temp_home.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <stdexcept>
+
+namespace tevlo::testing {
+
+namespace {
+std::atomic<int> counter{0};
+
+void set_or_unset(const std::string& name, const std::optional<std::string>& value) {
+    if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+    } else {
+        unsetenv(name.c_str());
+    }
+}
+}  // namespace
+
+TempHome::TempHome() {
+    root_ = std::filesystem::temp_directory_path() /
+            ("tevlo-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(runtime_dir());
+    const std::vector<std::pair<std::string, std::optional<std::string>>> wanted = {
+        {"HOME", root_.string()},
+        {"XDG_CONFIG_HOME", config_dir().string()},
+        {"XDG_RUNTIME_DIR", runtime_dir().string()},
+        {"LOCALAPPDATA", std::nullopt},
+    };
+    for (const auto& [name, value] : wanted) {
+        const char* old = std::getenv(name.c_str());
+        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        set_or_unset(name, value);
+    }
+}
+
+TempHome::~TempHome() {
+    for (const auto& [name, value] : saved_) {
+        set_or_unset(name, value);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+}
+
+}  // namespace tevlo::testing

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tevlo::testing {
+
+// A fresh folder that stands in for the user's home for one test: HOME and the
+// XDG folders point into it and LOCALAPPDATA is unset; the old values come back
+// and the folder is removed when the object goes.
+class TempHome {
+public:
+    TempHome();
+    ~TempHome();
+    TempHome(const TempHome&) = delete;
+    TempHome& operator=(const TempHome&) = delete;
+
+    const std::filesystem::path& path() const { return root_; }
+    std::filesystem::path config_dir() const { return root_ / ".config"; }
+    std::filesystem::path runtime_dir() const { return root_ / "run"; }
+
+private:
+    std::filesystem::path root_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+}  // namespace tevlo::testing
