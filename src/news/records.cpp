@@ -1,0 +1,234 @@
+#include "news/records.h"
+
+#include "core/app_metadata.h"
+#include "news/text.h"
+
+#include <utility>
+
+namespace tevlo::news {
+namespace {
+
+// find() on a value that is not an object finds nothing, so such a value reads
+// as an empty map. A text field holding anything but a string reads as missing:
+// the program itself only ever stores strings there.
+template <class Json>
+std::string text_field(const Json& map, const char* key) {
+    const auto found = map.find(key);
+    if (found == map.end() || !found->is_string()) {
+        return {};
+    }
+    return trim(found->template get_ref<const std::string&>());
+}
+
+// Truth as stored maps have always been read: only null, zero, an empty text,
+// array or object are false besides false itself.
+template <class Json>
+bool flag_field(const Json& map, const char* key, bool when_missing) {
+    const auto found = map.find(key);
+    if (found == map.end()) {
+        return when_missing;
+    }
+    const Json& value = *found;
+    if (value.is_boolean()) {
+        return value.template get<bool>();
+    }
+    if (value.is_number()) {
+        return value != 0;
+    }
+    if (value.is_string()) {
+        return !value.template get_ref<const std::string&>().empty();
+    }
+    return !value.empty();
+}
+
+template <class Json>
+Article article_from(const Json& map) {
+    return Article{
+        .title = text_field(map, "title"),
+        .url = text_field(map, "url"),
+        .image_url = text_field(map, "image_url"),
+        .summary = text_field(map, "summary"),
+        .published_text = text_field(map, "published_text"),
+        .published_iso = text_field(map, "published_iso"),
+        .read = flag_field(map, "read", true),
+        .archived = flag_field(map, "archived", false),
+        .archived_iso = text_field(map, "archived_iso"),
+    };
+}
+
+template <class Json>
+RecentComment comment_from(const Json& map) {
+    RecentComment comment{
+        .author = text_field(map, "author"),
+        .article_title = text_field(map, "article_title"),
+        .article_url = normalize_article_url(text_field(map, "article_url")),
+        .comment_url = normalize_comment_url(text_field(map, "comment_url")),
+        .raw_text = text_field(map, "raw_text"),
+        .comment_id = text_field(map, "comment_id"),
+        .published_iso = text_field(map, "published_iso"),
+        .read = flag_field(map, "read", true),
+        .archived = flag_field(map, "archived", false),
+        .archived_iso = text_field(map, "archived_iso"),
+    };
+    if (comment.comment_id.empty()) {
+        comment.comment_id = build_comment_id({
+            .author = comment.author,
+            .article_title = comment.article_title,
+            .article_url = comment.article_url,
+            .comment_url = comment.comment_url,
+            .raw_text = comment.raw_text,
+        });
+    }
+    return comment;
+}
+
+template <class Json>
+ServiceEntry service_entry_from(const Json& map) {
+    ServiceEntry entry{
+        .category = text_field(map, "category"),
+        .category_label = text_field(map, "category_label"),
+        .title = text_field(map, "title"),
+        .url = normalize_comment_url(text_field(map, "url")),
+        .published_text = text_field(map, "published_text"),
+        .published_iso = text_field(map, "published_iso"),
+        .summary = text_field(map, "summary"),
+        .entry_id = text_field(map, "entry_id"),
+        .event_iso = text_field(map, "event_iso"),
+        .event_text = text_field(map, "event_text"),
+        .read = flag_field(map, "read", true),
+        .archived = flag_field(map, "archived", false),
+        .archived_iso = text_field(map, "archived_iso"),
+    };
+    if (entry.entry_id.empty()) {
+        entry.entry_id = build_service_entry_id(entry.category, entry.title, entry.url, entry.published_text);
+    }
+    return entry;
+}
+
+std::string digest_of_lines(const std::string& first, const std::string& second, const std::string& third,
+                            const std::string& fourth) {
+    return sha256_hex(first + '\n' + second + '\n' + third + '\n' + fourth);
+}
+
+std::string folded(std::string_view text) {
+    return case_fold(trim(text));
+}
+
+}  // namespace
+
+nlohmann::ordered_json Article::to_dict() const {
+    return {
+        {"title", title},
+        {"url", url},
+        {"image_url", image_url},
+        {"summary", summary},
+        {"published_text", published_text},
+        {"published_iso", published_iso},
+        {"read", read},
+        {"archived", archived},
+        {"archived_iso", archived_iso},
+    };
+}
+
+Article Article::from_dict(const nlohmann::json& map) { return article_from(map); }
+Article Article::from_dict(const nlohmann::ordered_json& map) { return article_from(map); }
+
+nlohmann::ordered_json RecentComment::to_dict() const {
+    return {
+        {"author", author},
+        {"article_title", article_title},
+        {"article_url", article_url},
+        {"comment_url", comment_url},
+        {"raw_text", raw_text},
+        {"comment_id", comment_id},
+        {"published_iso", published_iso},
+        {"read", read},
+        {"archived", archived},
+        {"archived_iso", archived_iso},
+    };
+}
+
+RecentComment RecentComment::from_dict(const nlohmann::json& map) { return comment_from(map); }
+RecentComment RecentComment::from_dict(const nlohmann::ordered_json& map) { return comment_from(map); }
+
+nlohmann::ordered_json ServiceEntry::to_dict() const {
+    return {
+        {"category", category},
+        {"category_label", category_label},
+        {"title", title},
+        {"url", url},
+        {"published_text", published_text},
+        {"published_iso", published_iso},
+        {"summary", summary},
+        {"entry_id", entry_id},
+        {"event_iso", event_iso},
+        {"event_text", event_text},
+        {"read", read},
+        {"archived", archived},
+        {"archived_iso", archived_iso},
+    };
+}
+
+ServiceEntry ServiceEntry::from_dict(const nlohmann::json& map) { return service_entry_from(map); }
+ServiceEntry ServiceEntry::from_dict(const nlohmann::ordered_json& map) { return service_entry_from(map); }
+
+NewsServiceError::NewsServiceError(std::string state, const std::string& message)
+    : std::runtime_error(message), state_(std::move(state)) {}
+
+std::string normalize_comment_url(std::string_view url, std::string_view base) {
+    const std::string trimmed = trim(url);
+    return trimmed.empty() ? trimmed : resolve_url(base, trimmed);
+}
+
+std::string normalize_comment_url(std::string_view url) {
+    return normalize_comment_url(url, app::site().NEWS_WEBSITE);
+}
+
+std::string normalize_article_url(std::string_view url, std::string_view base) {
+    std::string resolved = normalize_comment_url(url, base);
+    if (resolved.empty()) {
+        return resolved;
+    }
+    if (const std::size_t cut = resolved.find_first_of("?#"); cut != std::string::npos) {
+        resolved.erase(cut);
+    }
+    if (!resolved.ends_with('/')) {
+        resolved += '/';
+    }
+    return resolved;
+}
+
+std::string normalize_article_url(std::string_view url) {
+    return normalize_article_url(url, app::site().NEWS_WEBSITE);
+}
+
+std::string build_comment_id(const CommentIdParts& parts) {
+    if (!parts.comment_url.empty()) {
+        return std::string(parts.comment_url);
+    }
+    return digest_of_lines(folded(parts.author), folded(parts.article_title), trim(parts.article_url),
+                           folded(parts.raw_text));
+}
+
+std::string build_service_entry_id(std::string_view category, std::string_view title, std::string_view url,
+                                   std::string_view published_text) {
+    return digest_of_lines(folded(category), folded(title), trim(url), folded(published_text));
+}
+
+std::string _lookup_text(std::string_view value) {
+    return case_fold(collapse_whitespace(value));
+}
+
+LookupKey _known_article_key(std::string_view title) {
+    return {"article", _lookup_text(title)};
+}
+
+LookupKey _known_service_key(std::string_view category, std::string_view title) {
+    return {"service", folded(category), _lookup_text(title)};
+}
+
+LookupKey _known_comment_key(std::string_view author, std::string_view article_title) {
+    return {"comment", _lookup_text(author), _lookup_text(article_title)};
+}
+
+}  // namespace tevlo::news

@@ -1,0 +1,139 @@
+#pragma once
+
+// The entry records of the news service, their stored map form, address
+// normalisation, identities and the lookup keys of known entry times.
+
+#include <nlohmann/json.hpp>
+
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tevlo::news {
+
+// One news article of the front page; identified by its normalised url.
+struct Article {
+    std::string title;
+    std::string url;
+    std::string image_url;
+    std::string summary;
+    std::string published_text;
+    std::string published_iso;
+    bool read = true;
+    bool archived = false;
+    std::string archived_iso;
+
+    nlohmann::ordered_json to_dict() const;
+    // Never fails; the url is only trimmed, not normalised.
+    static Article from_dict(const nlohmann::json& map);
+    static Article from_dict(const nlohmann::ordered_json& map);
+
+    bool operator==(const Article&) const = default;
+};
+
+// One entry of the site's list of recent comments; identified by comment_id.
+struct RecentComment {
+    std::string author;
+    std::string article_title;
+    std::string article_url;
+    std::string comment_url;
+    std::string raw_text;
+    std::string comment_id;
+    std::string published_iso;
+    bool read = true;
+    bool archived = false;
+    std::string archived_iso;
+
+    nlohmann::ordered_json to_dict() const;
+    // Never fails; normalises both addresses and builds a missing comment_id.
+    static RecentComment from_dict(const nlohmann::json& map);
+    static RecentComment from_dict(const nlohmann::ordered_json& map);
+
+    bool operator==(const RecentComment&) const = default;
+};
+
+// One entry of a service page (jobs, homes, meetings); identified by entry_id.
+struct ServiceEntry {
+    std::string category;
+    std::string category_label;
+    std::string title;
+    std::string url;
+    std::string published_text;
+    std::string published_iso;
+    std::string summary;
+    std::string entry_id;
+    std::string event_iso;
+    std::string event_text;
+    bool read = true;
+    bool archived = false;
+    std::string archived_iso;
+
+    nlohmann::ordered_json to_dict() const;
+    // Never fails; normalises the url and builds a missing entry_id.
+    static ServiceEntry from_dict(const nlohmann::json& map);
+    static ServiceEntry from_dict(const nlohmann::ordered_json& map);
+
+    bool operator==(const ServiceEntry&) const = default;
+};
+
+// What one fetch returns.
+struct NewsFetchResult {
+    std::vector<Article> articles;
+    std::vector<RecentComment> comments;
+    std::vector<ServiceEntry> service_entries;
+    // Only for these categories may a missing entry be taken as gone.
+    std::set<std::string> service_categories_checked;
+    std::string etag;
+    std::string last_modified;
+    bool not_modified = false;
+};
+
+// A failed fetch: `state` names the tray state it leads to ("offline" or
+// "warning"), what() is the German message for the user.
+class NewsServiceError : public std::runtime_error {
+public:
+    NewsServiceError(std::string state, const std::string& message);
+
+    const std::string& state() const noexcept { return state_; }
+
+private:
+    std::string state_;
+};
+
+// Article rule: resolved against `base`, query and fragment dropped, ending in
+// "/". Comment rule: only resolved, query and fragment kept. Surrounding
+// whitespace is ignored; an empty address stays empty. Without `base` the news
+// site's address is used.
+std::string normalize_article_url(std::string_view url, std::string_view base);
+std::string normalize_article_url(std::string_view url);
+std::string normalize_comment_url(std::string_view url, std::string_view base);
+std::string normalize_comment_url(std::string_view url);
+
+// Five texts of one type, so callers name them; an omitted one is empty.
+struct CommentIdParts {
+    std::string_view author = {};
+    std::string_view article_title = {};
+    std::string_view article_url = {};
+    std::string_view comment_url = {};
+    std::string_view raw_text = {};
+};
+
+// The comment's own address when it has one, otherwise a SHA-256 digest over
+// author, article title, article address and text.
+std::string build_comment_id(const CommentIdParts& parts);
+// SHA-256 digest over the four texts; the date text is part of the identity.
+std::string build_service_entry_id(std::string_view category, std::string_view title, std::string_view url,
+                                   std::string_view published_text);
+
+// Keys under which known entry times are matched: unlike identities they
+// ignore inner whitespace differences.
+using LookupKey = std::vector<std::string>;
+
+std::string _lookup_text(std::string_view value);
+LookupKey _known_article_key(std::string_view title);
+LookupKey _known_service_key(std::string_view category, std::string_view title);
+LookupKey _known_comment_key(std::string_view author, std::string_view article_title);
+
+}  // namespace tevlo::news
