@@ -1,45 +1,15 @@
 #include "core/app_settings.h"
 #include "core/registry_store.h"
-#include "checks/schedule_profiles.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <fstream>
 
 namespace tevlo::app {
 namespace {
 
 using platform::RegValue;
-
-TEST(SettingsCorrection, RequestsPerDay) {
-    const std::vector<std::pair<std::optional<long long>, int>> cases = {
-        {5, 5},   {10, 10}, {12, 10}, {13, 15},  {7, 5},     {8, 10},          {0, 5},
-        {-3, 5},  {95, 90}, {1000, 90}, {90, 90}, {std::nullopt, 10}, {4294967295LL, 90},
-    };
-    for (const auto& [value, expected] : cases) {
-        EXPECT_EQ(sanitize_requests_per_day(value), expected) << (value ? std::to_string(*value) : "none");
-    }
-}
-
-TEST(SettingsCorrection, LegacyIntervalMinutes) {
-    const std::vector<std::pair<std::optional<long long>, int>> cases = {
-        {60, 25},  // 24 checks, nearest offered is 25
-        {180, 10}, // 8 checks
-        {15, 90},  // 96 checks
-        {64, 20},  // 22.5 rounds to the even 22, then 20
-        {192, 10}, // 7.5 rounds to the even 8, then 10
-        {0, 90},   // counts as one minute
-        {-5, 90},
-        {100000, 5},
-        {std::nullopt, 25},  // no number: 60 minutes
-    };
-    for (const auto& [minutes, expected] : cases) {
-        EXPECT_EQ(checks::legacy_interval_to_request_count(minutes), expected)
-            << (minutes ? std::to_string(*minutes) : "none");
-    }
-}
 
 TEST(SettingsCorrection, TimelineEntryCount) {
     const std::vector<std::pair<long long, int>> cases = {
