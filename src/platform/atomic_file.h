@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tevlo::platform {
+
+// Replaces the file's content so that readers, and the disk after a crash or a
+// power loss, see either the old or the whole new content. Every file the
+// program writes goes through here. Throws std::system_error.
+void write_file_atomically(const std::filesystem::path& path, std::string_view bytes);
+
+// The whole file; nullopt when it does not exist. Throws std::system_error.
+std::optional<std::string> read_whole_file(const std::filesystem::path& path);
+
+}  // namespace tevlo::platform
