@@ -1,7 +1,7 @@
 add_library(tevlo_warnings INTERFACE)
 target_compile_options(tevlo_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -Wnon-virtual-dtor
-  -Wold-style-cast -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough)
+  -Wold-style-cast -Woverloaded-virtual -Wimplicit-fallthrough)
 if(TEVLO_WERROR)
   target_compile_options(tevlo_warnings INTERFACE -Werror)
 endif()

@@ -4,8 +4,12 @@
 #include "core/paths.h"
 #include "platform/append_file.h"
 #include "platform/known_folders.h"
+#include "platform/local_time.h"
 
+#if __has_include(<cxxabi.h>)
 #include <cxxabi.h>
+#define TEVLO_HAS_CXXABI 1
+#endif
 
 #include <atomic>
 #include <ctime>
@@ -33,18 +37,21 @@ std::string_view level_name(LogLevel level) {
 }
 
 std::string local_time_text() {
-    const std::time_t now = std::time(nullptr);
-    std::tm parts{};
-    localtime_r(&now, &parts);
+    const std::tm parts = platform::local_calendar(std::time(nullptr));
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
     return text;
 }
 
+// Type names as a reader would write them; some compilers give them so already.
 std::string demangled(const char* name) {
+#ifdef TEVLO_HAS_CXXABI
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> plain(abi::__cxa_demangle(name, nullptr, nullptr, &status), std::free);
     return status == 0 && plain ? std::string(plain.get()) : std::string(name);
+#else
+    return name;
+#endif
 }
 
 fs::path rotated_name(const fs::path& file, int number) {

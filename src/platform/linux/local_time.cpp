@@ -1,0 +1,11 @@
+#include "platform/local_time.h"
+
+namespace tevlo::platform {
+
+std::tm local_calendar(std::time_t moment) {
+    std::tm parts{};
+    localtime_r(&moment, &parts);
+    return parts;
+}
+
+}  // namespace tevlo::platform
