@@ -100,7 +100,12 @@ void TevloNewsWatcherApp::quit_app() {
     cancel_timer(*timers_, _sound_reminder_job);
     cancel_timer(*timers_, _blink_job);
     cancel_timer(*timers_, _ui_queue_job);
-    registry.save(settings);
+    // A settings file that cannot be written must not keep the user from quitting.
+    try {
+        registry.save(settings);
+    } catch (const platform::RegistryError& error) {
+        get_logger().error("Einstellungen konnten beim Beenden nicht gespeichert werden | fehler=%s", error.what());
+    }
     get_logger().info("App beendet");
     // Queued, so that quitting works the same before the main loop runs.
     QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);

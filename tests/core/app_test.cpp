@@ -3,6 +3,9 @@
 #include "support/fake_timers.h"
 #include "support/temp_home.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -88,6 +91,33 @@ TEST_F(AppTest, ConstructionLogsTheStartWithTheEffectiveSettings) {
                               "abfragen_pro_tag=10\n"),
               std::string::npos);
     EXPECT_EQ(stored("RequestsPerDay"), platform::RegValue::dword(10));
+}
+
+TEST_F(AppTest, QuittingEndsTheLoopEvenWhenTheSettingsCannotBeWritten) {
+    auto app = make_app();
+    std::filesystem::remove(hive_file);
+    std::filesystem::create_directory(hive_file);  // a folder in its place cannot be replaced by a file
+    app->_queue_ui([&] { app->quit_app(); });
+    app->start(false);
+    const std::string log = log_text();
+    EXPECT_NE(log.find(" | ERROR | MainThread | Einstellungen konnten beim Beenden nicht gespeichert werden | fehler="),
+              std::string::npos);
+    EXPECT_EQ(log.substr(log.rfind('\n', log.size() - 2) + 20), " | INFO | MainThread | App beendet\n");
+}
+
+TEST_F(AppTest, OnlyWebAddressesReachTheBrowser) {
+    auto app = make_app();
+    for (const std::string url : {"javascript:alert(1)", "file:///etc/passwd", "tevlo:kaputt", ""}) {
+        app->_open_url(url);
+        EXPECT_NE(log_text().find("Adresse nicht geoeffnet: kein Web-Link | url=" + url + "\n"), std::string::npos)
+            << url;
+    }
+}
+
+TEST_F(AppTest, CopiedTextStaysOnTheClipboard) {
+    auto app = make_app();
+    app->_copy_to_clipboard("Prüfsumme 0123abcd");
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "Prüfsumme 0123abcd");
 }
 
 }  // namespace

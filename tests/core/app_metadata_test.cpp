@@ -1,0 +1,27 @@
+#include "core/app_metadata.h"
+
+#include <gtest/gtest.h>
+
+namespace tevlo::app {
+namespace {
+
+TEST(SiteAddresses, FormedFromTheTwoBaseAddresses) {
+    for (const auto& [news, maker] : std::vector<std::pair<std::string, std::string>>{
+             {"http://127.0.0.1:8080/", "http://127.0.0.1:8081/"},
+             {"http://127.0.0.1:8080", "http://127.0.0.1:8081"},  // the final "/" is added
+         }) {
+        const SiteAddresses site = make_site_addresses(news, maker);
+        EXPECT_EQ(site.NEWS_WEBSITE, "http://127.0.0.1:8080/");
+        EXPECT_EQ(site.JOBS_WEBSITE, "http://127.0.0.1:8080/jobs-2/");
+        EXPECT_EQ(site.HOUSING_WEBSITE, "http://127.0.0.1:8080/wohnungen-zur-dauermiete/");
+        EXPECT_EQ(site.ANNOUNCEMENTS_WEBSITE, "http://127.0.0.1:8080/bekanntmachungen/");
+        EXPECT_EQ(site.APP_WEBSITE, "http://127.0.0.1:8081/tevlo-software/TevloNewsTray/");
+        EXPECT_EQ(site.INSTALL_STAT_BASE_URL, "http://127.0.0.1:8081/tevlo-software/TevloNewsTray");
+        EXPECT_EQ(site.WEBSITE_VERSIONS_URL, "http://127.0.0.1:8081/tevlo-software/TevloNewsTray/versions.txt");
+        EXPECT_EQ(site.WEBSITE_VERSIONS_PAGE_URL, "http://127.0.0.1:8081/tevlo-software/TevloNewsTray/versions.html");
+        EXPECT_EQ(site.KNOWN_ENTRY_TIMES_URL, "http://127.0.0.1:8081/tevlo-software/TevloNewsTray/entry-times.json");
+    }
+}
+
+}  // namespace
+}  // namespace tevlo::app
