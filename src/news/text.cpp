@@ -2,8 +2,11 @@
 
 #include <curl/curl.h>
 #include <openssl/evp.h>
+#include <unicode/localpointer.h>
+#include <unicode/regex.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utext.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
@@ -51,6 +54,39 @@ struct CurlTextDeleter {
 // percent-encoded the same way in absolute and relative references, while
 // existing escapes stay as they are.
 constexpr unsigned int URL_FLAGS = CURLU_NON_SUPPORT_SCHEME | CURLU_URLENCODE | CURLU_ALLOW_SPACE;
+
+bool is_unreserved(unsigned char byte) {
+    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
+           byte == '-' || byte == '.' || byte == '_' || byte == '~';
+}
+
+void check_regex_status(UErrorCode status) {
+    if (U_FAILURE(status)) {
+        throw std::runtime_error(std::string("Regulärer Ausdruck nicht anwendbar: ") + u_errorName(status));
+    }
+}
+
+// A matcher of its own for every call keeps the shared pattern read-only. The
+// UTF-8 text is read in place, so match positions are byte offsets.
+class Utf8Matcher {
+public:
+    Utf8Matcher(const icu::RegexPattern& pattern, std::string_view text) {
+        UErrorCode status = U_ZERO_ERROR;
+        // ICU refuses a null pointer even for an empty text.
+        const char* bytes = text.empty() ? "" : text.data();
+        text_.adoptInstead(utext_openUTF8(nullptr, bytes, static_cast<int64_t>(text.size()), &status));
+        matcher_.reset(pattern.matcher(status));
+        check_regex_status(status);
+        matcher_->reset(text_.getAlias());
+    }
+
+    icu::RegexMatcher& operator*() const { return *matcher_; }
+    icu::RegexMatcher* operator->() const { return matcher_.get(); }
+
+private:
+    icu::LocalUTextPointer text_;
+    std::unique_ptr<icu::RegexMatcher> matcher_;
+};
 
 }  // namespace
 
@@ -158,6 +194,158 @@ std::string resolve_url(std::string_view base, std::string_view reference) {
     }
     const std::unique_ptr<char, CurlTextDeleter> owned(resolved);
     return std::string(resolved);
+}
+
+std::string percent_encode(std::string_view text, std::string_view also_keep) {
+    constexpr std::string_view hex_digits = "0123456789ABCDEF";
+    std::string encoded;
+    encoded.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (is_unreserved(byte) || (byte < 0x80 && also_keep.find(c) != std::string_view::npos)) {
+            encoded += c;
+        } else {
+            encoded += '%';
+            encoded += hex_digits[byte >> 4U];
+            encoded += hex_digits[byte & 0x0FU];
+        }
+    }
+    return encoded;
+}
+
+bool RegexMatch::matched(std::size_t group) const {
+    return at(group).start != npos;
+}
+
+const std::string& RegexMatch::group(std::size_t group) const {
+    return at(group).text;
+}
+
+std::size_t RegexMatch::start(std::size_t group) const {
+    return at(group).start;
+}
+
+std::size_t RegexMatch::end(std::size_t group) const {
+    return at(group).end;
+}
+
+bool RegexMatch::matched(std::string_view name) const {
+    return matched(number_of(name));
+}
+
+const std::string& RegexMatch::group(std::string_view name) const {
+    return group(number_of(name));
+}
+
+const RegexMatch::Group& RegexMatch::at(std::size_t group) const {
+    if (group >= groups_.size()) {
+        throw std::out_of_range("Keine Gruppe " + std::to_string(group) + " im regulären Ausdruck.");
+    }
+    return groups_[group];
+}
+
+std::size_t RegexMatch::number_of(std::string_view name) const {
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t number = pattern_->groupNumberFromName(to_unicode(name), status);
+    if (U_FAILURE(status) || number < 0) {
+        throw std::invalid_argument("Keine Gruppe \"" + std::string(name) + "\" im regulären Ausdruck.");
+    }
+    return static_cast<std::size_t>(number);
+}
+
+Regex::Regex(std::string_view pattern, Flags flags) {
+    uint32_t icu_flags = 0;
+    if ((flags & CaseInsensitive) != 0) {
+        icu_flags |= UREGEX_CASE_INSENSITIVE;
+    }
+    if ((flags & Multiline) != 0) {
+        icu_flags |= UREGEX_MULTILINE;
+    }
+    if ((flags & DotAll) != 0) {
+        icu_flags |= UREGEX_DOTALL;
+    }
+    if ((flags & UnicodeWords) != 0) {
+        icu_flags |= UREGEX_UWORD;
+    }
+    UParseError where{};
+    UErrorCode status = U_ZERO_ERROR;
+    pattern_.reset(icu::RegexPattern::compile(to_unicode(pattern), icu_flags, where, status));
+    if (U_FAILURE(status)) {
+        pattern_.reset();
+        throw std::invalid_argument("Ungültiger regulärer Ausdruck \"" + std::string(pattern) + "\" an Stelle " +
+                                    std::to_string(where.offset) + ": " + u_errorName(status));
+    }
+}
+
+std::optional<RegexMatch> Regex::search(std::string_view text) const {
+    Utf8Matcher matcher(*pattern_, text);
+    UErrorCode status = U_ZERO_ERROR;
+    const bool found = matcher->find(status);
+    check_regex_status(status);
+    if (!found) {
+        return std::nullopt;
+    }
+    return current_match(*matcher, text);
+}
+
+bool Regex::contains(std::string_view text) const {
+    Utf8Matcher matcher(*pattern_, text);
+    UErrorCode status = U_ZERO_ERROR;
+    const bool found = matcher->find(status);
+    check_regex_status(status);
+    return found;
+}
+
+std::optional<RegexMatch> Regex::full_match(std::string_view text) const {
+    Utf8Matcher matcher(*pattern_, text);
+    UErrorCode status = U_ZERO_ERROR;
+    const bool found = matcher->matches(status);
+    check_regex_status(status);
+    if (!found) {
+        return std::nullopt;
+    }
+    return current_match(*matcher, text);
+}
+
+std::vector<RegexMatch> Regex::find_all(std::string_view text) const {
+    Utf8Matcher matcher(*pattern_, text);
+    std::vector<RegexMatch> matches;
+    UErrorCode status = U_ZERO_ERROR;
+    while (matcher->find(status)) {
+        matches.push_back(current_match(*matcher, text));
+    }
+    check_regex_status(status);
+    return matches;
+}
+
+std::string Regex::replace_all(std::string_view text, std::string_view replacement) const {
+    Utf8Matcher matcher(*pattern_, text);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString replaced = matcher->replaceAll(to_unicode(replacement), status);
+    check_regex_status(status);
+    std::string result;
+    replaced.toUTF8String(result);
+    return result;
+}
+
+RegexMatch Regex::current_match(const icu::RegexMatcher& matcher, std::string_view text) const {
+    RegexMatch match;
+    const int32_t count = matcher.groupCount();
+    match.groups_.reserve(static_cast<std::size_t>(count) + 1);
+    for (int32_t number = 0; number <= count; ++number) {
+        UErrorCode status = U_ZERO_ERROR;
+        const int64_t start = matcher.start64(number, status);
+        const int64_t end = matcher.end64(number, status);
+        check_regex_status(status);
+        RegexMatch::Group& group = match.groups_.emplace_back();
+        if (start >= 0) {
+            group.start = static_cast<std::size_t>(start);
+            group.end = static_cast<std::size_t>(end);
+            group.text = text.substr(group.start, group.end - group.start);
+        }
+    }
+    match.pattern_ = pattern_;
+    return match;
 }
 
 }  // namespace tevlo::news

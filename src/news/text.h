@@ -2,8 +2,20 @@
 
 // Text helpers of the news service. All texts are UTF-8.
 
+#include <unicode/uversion.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+U_NAMESPACE_BEGIN
+class RegexMatcher;
+class RegexPattern;
+U_NAMESPACE_END
 
 namespace tevlo::news {
 
@@ -34,5 +46,82 @@ std::string sha256_hex(std::string_view data);
 // existing escapes are kept. A reference that cannot be parsed comes back as
 // it is.
 std::string resolve_url(std::string_view base, std::string_view reference);
+
+// Percent-encodes the UTF-8 bytes of `text` as %XX with upper-case digits.
+// ASCII letters, digits and "-._~" stay as they are, and so does every ASCII
+// character listed in `also_keep` (such as "/" for paths).
+std::string percent_encode(std::string_view text, std::string_view also_keep = {});
+
+// One match of a Regex. Groups are numbered from 1, group 0 is the whole
+// match; a group that took no part in the match reads as the empty text, and
+// its positions are npos. Positions are byte offsets into the searched text.
+class RegexMatch {
+public:
+    static constexpr std::size_t npos = std::string_view::npos;
+
+    // Number of groups, counting the whole match.
+    std::size_t size() const noexcept { return groups_.size(); }
+    bool matched(std::size_t group) const;
+    const std::string& group(std::size_t group = 0) const;
+    std::size_t start(std::size_t group = 0) const;
+    std::size_t end(std::size_t group = 0) const;
+
+    // Named groups, (?<name>...). An unknown name throws std::invalid_argument.
+    bool matched(std::string_view name) const;
+    const std::string& group(std::string_view name) const;
+
+private:
+    friend class Regex;
+
+    struct Group {
+        std::size_t start = npos;
+        std::size_t end = npos;
+        std::string text;
+    };
+
+    const Group& at(std::size_t group) const;
+    std::size_t number_of(std::string_view name) const;
+
+    std::vector<Group> groups_;
+    std::shared_ptr<const icu::RegexPattern> pattern_;
+};
+
+// An ICU regular expression, compiled once. \d, \s, \w and \b have their
+// Unicode meaning. The object is immutable: one instance (typically a function
+// local static const) may be used from several threads at once, since every
+// call works with a matcher of its own. Ill-formed UTF-8 in a searched text
+// reads as U+FFFD.
+class Regex {
+public:
+    // Flags, combined with |.
+    using Flags = std::uint32_t;
+    static constexpr Flags NoFlags = 0;
+    static constexpr Flags CaseInsensitive = 1U << 0U;
+    // ^ and $ also match at line breaks.
+    static constexpr Flags Multiline = 1U << 1U;
+    // . also matches line breaks.
+    static constexpr Flags DotAll = 1U << 2U;
+    // \b follows the Unicode word break rules instead of the \w/\W change.
+    static constexpr Flags UnicodeWords = 1U << 3U;
+
+    // Throws std::invalid_argument when the pattern does not compile.
+    explicit Regex(std::string_view pattern, Flags flags = NoFlags);
+
+    // The first match anywhere in the text.
+    std::optional<RegexMatch> search(std::string_view text) const;
+    bool contains(std::string_view text) const;
+    // A match of the whole text.
+    std::optional<RegexMatch> full_match(std::string_view text) const;
+    // All non-overlapping matches, left to right.
+    std::vector<RegexMatch> find_all(std::string_view text) const;
+    // Replaces every match; $1 or ${name} in `replacement` insert a group,
+    // \$ a dollar sign.
+    std::string replace_all(std::string_view text, std::string_view replacement) const;
+
+private:
+    RegexMatch current_match(const icu::RegexMatcher& matcher, std::string_view text) const;
+
+    std::shared_ptr<const icu::RegexPattern> pattern_;
+};
 
 }  // namespace tevlo::news

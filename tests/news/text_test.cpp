@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -160,6 +162,161 @@ TEST(UrlResolve, ReferencesAgainstPageWithQuery) {
 TEST(UrlResolve, UnusableBaseLeavesReferenceAlone) {
     EXPECT_EQ(resolve_url("keine adresse", "/titel/"), "/titel/");
     EXPECT_EQ(resolve_url("", "https://news.tevlo.example/titel/"), "https://news.tevlo.example/titel/");
+}
+
+TEST(TextPercentEncode, KeepsUnreservedAndListedAscii) {
+    struct Case {
+        std::string_view text;
+        std::string_view also_keep;
+        std::string_view encoded;
+    };
+    const std::vector<Case> cases = {
+        {"", "", ""},
+        {"AZaz09-._~", "", "AZaz09-._~"},
+        {"neue straße/seite 2", "", "neue%20stra%C3%9Fe%2Fseite%202"},
+        {"neue straße/seite 2", "/", "neue%20stra%C3%9Fe/seite%202"},
+        {"€ 100% 'x'\n", "", "%E2%82%AC%20100%25%20%27x%27%0A"},
+        {"a,b;c", ",", "a,b%3Bc"},
+        // Only ASCII can be kept; bytes are encoded as they are, even ill-formed ones.
+        {"ä\xFF", "ä\xFF", "%C3%A4%FF"},
+        {std::string_view("a\0b", 3), "", "a%00b"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(percent_encode(c.text, c.also_keep), c.encoded) << c.text;
+    }
+}
+
+TEST(Regex, SearchGivesGroupsAndByteOffsets) {
+    const Regex time(R"((\d{1,2}):(\d{2})(?:\s*(Uhr))?)");
+    // "Müll: " takes seven bytes in UTF-8.
+    const std::string text = "Müll: 9:05 und 10:30 Uhr";
+
+    const std::optional<RegexMatch> first = time.search(text);
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->size(), 4U);
+    EXPECT_EQ(first->group(), "9:05");
+    EXPECT_EQ(first->start(), 7U);
+    EXPECT_EQ(first->end(), 11U);
+    EXPECT_EQ(first->group(1), "9");
+    EXPECT_EQ(first->start(2), 9U);
+    // A group that took no part in the match.
+    EXPECT_FALSE(first->matched(3));
+    EXPECT_EQ(first->group(3), "");
+    EXPECT_EQ(first->start(3), RegexMatch::npos);
+    EXPECT_THROW(static_cast<void>(first->group(4)), std::out_of_range);
+
+    const std::vector<RegexMatch> all = time.find_all(text);
+    ASSERT_EQ(all.size(), 2U);
+    EXPECT_EQ(all[1].group(), "10:30 Uhr");
+    EXPECT_EQ(all[1].group(3), "Uhr");
+    EXPECT_EQ(text.substr(all[1].start(1), all[1].end(2) - all[1].start(1)), "10:30");
+
+    EXPECT_FALSE(time.search("keine Zeit"));
+    EXPECT_TRUE(time.find_all("").empty());
+}
+
+TEST(Regex, NamedGroups) {
+    const Regex date(R"((?<day>\d{1,2})\.(?<month>\d{1,2})\.(?<year>\d{4})?)");
+    const std::optional<RegexMatch> match = date.search("am 5.12. um 9");
+    ASSERT_TRUE(match);
+    EXPECT_EQ(match->group("day"), "5");
+    EXPECT_EQ(match->group("month"), "12");
+    EXPECT_FALSE(match->matched("year"));
+    EXPECT_EQ(match->group("year"), "");
+    EXPECT_THROW(static_cast<void>(match->group("hour")), std::invalid_argument);
+}
+
+TEST(Regex, ClassesHaveUnicodeMeaning) {
+    struct Case {
+        std::string_view pattern;
+        std::string_view text;
+        bool found;
+    };
+    const std::vector<Case> cases = {
+        {R"(^\d+$)", "2024", true},
+        {R"(^\d+$)", "٢٠٢٤", true},
+        {R"(^\d+$)", "²", false},
+        {R"(^\w+$)", "Straße_1", true},
+        {R"(^\w+$)", "Straße-1", false},
+        {R"(a\sb)", "a\u00A0b", true},
+        {R"(a\sb)", "a\u2003b", true},
+        {R"(a\sb)", "a\u200Bb", false},
+        {R"(\bStraße\b)", "Neue Straße.", true},
+        {R"(\bStra\b)", "Straße", false},
+        {R"(\bUhr\b)", "9 Uhrzeit", false},
+        {R"(\b12\b)", "ä12", false},
+        {R"(\b12\b)", "€12", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Regex(c.pattern).contains(c.text), c.found) << c.pattern << " / " << c.text;
+    }
+}
+
+TEST(Regex, Options) {
+    EXPECT_FALSE(Regex("uhr").contains("9 UHR"));
+    EXPECT_TRUE(Regex("uhr", Regex::CaseInsensitive).contains("9 UHR"));
+    EXPECT_TRUE(Regex("ärger", Regex::CaseInsensitive).contains("ÄRGER"));
+
+    EXPECT_FALSE(Regex("^b").contains("a\nb"));
+    EXPECT_TRUE(Regex("^b", Regex::Multiline).contains("a\nb"));
+    EXPECT_TRUE(Regex("^B$", Regex::Multiline | Regex::CaseInsensitive).contains("a\nb\nc"));
+
+    EXPECT_FALSE(Regex("a.b").contains("a\nb"));
+    EXPECT_TRUE(Regex("a.b", Regex::DotAll).contains("a\nb"));
+
+    // By the word break rules "9.05" is one word.
+    EXPECT_TRUE(Regex(R"(\b9\b)").contains("9.05"));
+    EXPECT_FALSE(Regex(R"(\b9\b)", Regex::UnicodeWords).contains("9.05"));
+}
+
+TEST(Regex, FullMatchNeedsTheWholeText) {
+    const Regex year(R"(\d{4})");
+    EXPECT_TRUE(year.full_match("2024"));
+    EXPECT_FALSE(year.full_match("20245"));
+    EXPECT_FALSE(year.full_match(" 2024"));
+    EXPECT_FALSE(year.full_match(""));
+    EXPECT_TRUE(year.search("x2024y"));
+
+    const std::optional<RegexMatch> empty = Regex("x*").full_match("");
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->start(), 0U);
+    EXPECT_EQ(empty->end(), 0U);
+}
+
+TEST(Regex, ReplaceAll) {
+    struct Case {
+        std::string_view pattern;
+        std::string_view replacement;
+        std::string_view text;
+        std::string_view result;
+    };
+    const std::vector<Case> cases = {
+        {R"(\s+)", " ", "a \u00A0 b\tc", "a b c"},
+        {R"((\d+)\.(\d+))", "$2/$1", "1.5 und 12.10", "5/1 und 10/12"},
+        {R"((?<z>\d))", "<${z}>", "a1b2", "a<1>b<2>"},
+        {"ß", "ss", "Straße", "Strasse"},
+        {"x", R"(\$)", "axb", "a$b"},
+        {"x", "y", "", ""},
+        {"x", "y", "abc", "abc"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Regex(c.pattern).replace_all(c.text, c.replacement), c.result) << c.pattern << " / " << c.text;
+    }
+}
+
+TEST(Regex, InvalidPatternIsRefusedAtConstruction) {
+    for (const std::string_view pattern : {"(", "[a-", "a{2,1}", R"(\k<fehlt>)", "*"}) {
+        EXPECT_THROW(Regex{pattern}, std::invalid_argument) << pattern;
+    }
+}
+
+TEST(Regex, IllFormedUtf8KeepsByteOffsets) {
+    const std::string text = "\xFF\xC3 12 \xE2\x82";
+    const std::optional<RegexMatch> number = Regex(R"(\d+)").search(text);
+    ASSERT_TRUE(number);
+    EXPECT_EQ(number->group(), "12");
+    EXPECT_EQ(number->start(), 3U);
+    EXPECT_EQ(Regex(R"(\d)").find_all(text).size(), 2U);
 }
 
 }  // namespace
