@@ -25,7 +25,7 @@ std::set<std::string> sanitize_active_timeline_topics(const std::optional<std::s
     if (!stored) {
         return all;
     }
-    const auto parsed = parse_json(*stored);
+    const auto parsed = parse_json_bounded(*stored);
     if (!parsed || !parsed->is_array()) {
         return all;
     }

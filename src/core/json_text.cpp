@@ -45,12 +45,22 @@ std::string dump_compact(const ordered_json& value) {
 
 std::string dump_indented(const ordered_json& value) { return value.dump(2, ' ', false, on_bad_utf8); }
 
-std::optional<ordered_json> parse_json(std::string_view text) {
-    ordered_json parsed = ordered_json::parse(text, nullptr, false);
-    if (parsed.is_discarded()) {
+std::optional<ordered_json> parse_json_bounded(std::string_view text, std::size_t max_depth) {
+    using Json = ordered_json;
+    bool too_deep = false;
+    // `depth` counts the containers around the one that starts.
+    const Json::parser_callback_t bound = [&too_deep, max_depth](int depth, Json::parse_event_t event, Json&) {
+        const bool opens = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+        if (opens && static_cast<std::size_t>(depth) >= max_depth) {
+            too_deep = true;
+        }
+        return !too_deep;
+    };
+    Json value = Json::parse(text, bound, false);
+    if (too_deep || value.is_discarded()) {
         return std::nullopt;
     }
-    return parsed;
+    return value;
 }
 
 }  // namespace tevlo::app

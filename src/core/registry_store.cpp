@@ -32,7 +32,7 @@ std::optional<long long> parse_whole_number(std::string_view text) {
 template <typename Record>
 std::vector<Record> records_from_json(const std::optional<std::string>& stored) {
     std::vector<Record> records;
-    const auto parsed = parse_json(stored && !stored->empty() ? *stored : "[]");
+    const auto parsed = parse_json_bounded(stored && !stored->empty() ? *stored : "[]");
     if (!parsed || !parsed->is_array()) {
         return records;
     }

@@ -407,22 +407,4 @@ std::vector<std::string> _iter_json_ld_values(const nlohmann::ordered_json& payl
     return json_ld_values(payload, key);
 }
 
-std::optional<nlohmann::ordered_json> parse_json_bounded(std::string_view text, std::size_t max_depth) {
-    using Json = nlohmann::ordered_json;
-    bool too_deep = false;
-    // `depth` counts the containers around the one that starts.
-    const Json::parser_callback_t bound = [&too_deep, max_depth](int depth, Json::parse_event_t event, Json&) {
-        const bool opens = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
-        if (opens && static_cast<std::size_t>(depth) >= max_depth) {
-            too_deep = true;
-        }
-        return !too_deep;
-    };
-    Json value = Json::parse(text, bound, false);
-    if (too_deep || value.is_discarded()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 }  // namespace tevlo::news

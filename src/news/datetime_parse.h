@@ -72,10 +72,5 @@ bool _has_explicit_publication_time(const Article& article);
 std::vector<std::string> _iter_json_ld_values(const nlohmann::json& payload, std::string_view key);
 std::vector<std::string> _iter_json_ld_values(const nlohmann::ordered_json& payload, std::string_view key);
 
-// Parses JSON text keeping the member order; nullopt for invalid JSON and for
-// arrays and objects nested deeper than `max_depth`. Parsing and destroying
-// are safe at any depth, but copying, comparing and dumping a value recurse,
-// so foreign JSON is bounded here.
-std::optional<nlohmann::ordered_json> parse_json_bounded(std::string_view text, std::size_t max_depth = 512);
 
 }  // namespace tevlo::news

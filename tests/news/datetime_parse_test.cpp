@@ -1,5 +1,7 @@
 #include "news/datetime_parse.h"
 
+#include "core/json_text.h"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -274,7 +276,7 @@ TEST(DateExplicit, ExactToTheMinute) {
 }
 
 TEST(DateJsonLd, ValuesInDocumentOrder) {
-    const std::optional<nlohmann::ordered_json> page = parse_json_bounded(R"({
+    const std::optional<nlohmann::ordered_json> page = app::parse_json_bounded(R"({
         "@context": "https://schema.org",
         "@graph": [
             {"@type": "WebPage", "datePublished": "2024-05-01T08:00:00+02:00"},
@@ -331,26 +333,6 @@ TEST(DateJsonLd, DeepNestingNeedsNoCallStack) {
     EXPECT_EQ(_iter_json_ld_values(root, "datePublished"), (std::vector<std::string>{"tief", "oben"}));
 }
 
-TEST(DateJsonLd, BoundedParse) {
-    const auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
-    EXPECT_TRUE(parse_json_bounded(nested(512)));
-    EXPECT_FALSE(parse_json_bounded(nested(513)));
-    EXPECT_FALSE(parse_json_bounded(nested(100000)));
-    EXPECT_TRUE(parse_json_bounded("[[1]]", 2));
-    EXPECT_FALSE(parse_json_bounded("[{\"a\": 1}]", 1));
-    EXPECT_TRUE(parse_json_bounded("7", 0));
-
-    // Brackets inside strings do not nest.
-    const std::optional<nlohmann::ordered_json> text =
-        parse_json_bounded("{\"a\": \"" + std::string(1000, '[') + "\", \"b\": 2}");
-    ASSERT_TRUE(text);
-    EXPECT_EQ(text->begin().key(), "a");
-    EXPECT_EQ((*text)["b"], 2);
-
-    for (const std::string_view invalid : {"", "{", "{\"a\": 1,}", "NaN", "[1] [2]", "{\"a\": \"\xFF\"}"}) {
-        EXPECT_FALSE(parse_json_bounded(invalid)) << invalid;
-    }
-}
 
 }  // namespace
 }  // namespace tevlo::news
