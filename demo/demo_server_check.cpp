@@ -1,0 +1,218 @@
+// Smoke test of the demo server as scripts use it: start it on a free port, read
+// the base address from its first output line, fetch pages with and without
+// validators, and stop it with SIGTERM.
+
+#include <httplib.h>
+
+#include <nlohmann/json.hpp>
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+int g_failures = 0;
+
+void expect(bool condition, const std::string& what) {
+    if (!condition) {
+        ++g_failures;
+        std::cerr << "FEHLER: " << what << '\n';
+    }
+}
+
+class ServerProcess {
+public:
+    ServerProcess(const std::string& program, const std::vector<std::string>& options) {
+        int out[2];
+        if (pipe(out) != 0) {
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::vector<std::string> args{program};
+        args.insert(args.end(), options.begin(), options.end());
+        std::vector<char*> argv;
+        for (std::string& arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+            pid_ = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        output_ = out[0];
+        if (pid_ > 0) {
+            base_url_ = read_first_line(5s);
+        }
+    }
+
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    ~ServerProcess() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (output_ >= 0) {
+            close(output_);
+        }
+    }
+
+    const std::string& base_url() const { return base_url_; }
+
+    int port() const {
+        const auto colon = base_url_.rfind(':');
+        return colon == std::string::npos ? 0 : std::stoi(base_url_.substr(colon + 1));
+    }
+
+    // The exit status after SIGTERM, or nothing when the server did not end in time.
+    std::optional<int> terminate() {
+        kill(pid_, SIGTERM);
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::string read_first_line(std::chrono::milliseconds timeout) {
+        std::string line;
+        pollfd waiting{output_, POLLIN, 0};
+        while (poll(&waiting, 1, static_cast<int>(timeout.count())) > 0) {
+            char c = 0;
+            if (read(output_, &c, 1) != 1 || c == '\n') {
+                break;
+            }
+            line += c;
+        }
+        return line;
+    }
+
+    pid_t pid_ = -1;
+    int output_ = -1;
+    std::string base_url_;
+};
+
+void check_site(const std::string& program) {
+    ServerProcess server(program, {"--port", "0"});
+    expect(server.base_url().starts_with("http://127.0.0.1:") && server.base_url().ends_with("/") &&
+               server.port() > 0,
+           "erste Zeile ist die Basisadresse, war: '" + server.base_url() + "'");
+    if (server.port() <= 0) {
+        return;
+    }
+    httplib::Client client("127.0.0.1", server.port());
+    client.set_connection_timeout(2s);
+    client.set_read_timeout(2s);
+
+    auto front = client.Get("/");
+    expect(front && front->status == 200, "Startseite antwortet mit 200");
+    if (!front) {
+        return;
+    }
+    const std::string tag = front->get_header_value("ETag");
+    const std::string modified = front->get_header_value("Last-Modified");
+    expect(front->get_header_value("Content-Type") == "text/html; charset=utf-8", "HTML mit charset=utf-8");
+    expect(tag.size() > 2 && tag.front() == '"' && tag.back() == '"', "starkes ETag in Anführungszeichen: " + tag);
+    expect(modified.ends_with(" GMT"), "Last-Modified als HTTP-Datum: " + modified);
+    expect(front->body.find("<article class=\"item-list\">") != std::string::npos &&
+               front->body.find("widget_recent_comments") != std::string::npos,
+           "Startseite enthält Artikelkarten und Kommentare");
+
+    auto by_tag = client.Get("/", {{"If-None-Match", tag}});
+    expect(by_tag && by_tag->status == 304 && by_tag->body.empty(), "If-None-Match mit dem ETag gibt 304 ohne Inhalt");
+    auto by_date = client.Get("/", {{"If-Modified-Since", modified}});
+    expect(by_date && by_date->status == 304, "If-Modified-Since mit Last-Modified gibt 304");
+    auto other_tag = client.Get("/", {{"If-None-Match", "\"veraltet\""}, {"If-Modified-Since", modified}});
+    expect(other_tag && other_tag->status == 200, "ein anderes ETag gibt 200, auch mit passendem Datum");
+
+    auto redirect = client.Get("/jobs-2");
+    expect(redirect && redirect->status == 301 && redirect->get_header_value("Location") == "/jobs-2/",
+           "Ordner ohne Schrägstrich wird umgeleitet");
+    auto times = client.Get("/tevlo-software/TevloNewsTray/entry-times.json");
+    expect(times && times->status == 200 && times->get_header_value("Content-Type").starts_with("application/json") &&
+               nlohmann::json::parse(times->body, nullptr, false).value("schema", 0) == 1,
+           "entry-times.json des Herstellers");
+    auto versions = client.Get("/tevlo-software/TevloNewsTray/versions.txt");
+    expect(versions && versions->get_header_value("Content-Type") == "text/plain; charset=utf-8" &&
+               versions->body.find("2026.06.05.2 |") != std::string::npos,
+           "versions.txt als Text");
+    for (const char* outside : {"/../CMakeLists.txt", "/%2e%2e/CMakeLists.txt", "/img/..%2f..%2fCMakeLists.txt"}) {
+        auto escaped = client.Get(outside);
+        expect(escaped && escaped->status == 404, std::string("nichts außerhalb des Ordners: ") + outside);
+    }
+    auto missing = client.Get("/gibt-es-nicht/");
+    expect(missing && missing->status == 404, "unbekannte Seite gibt 404");
+
+    expect(server.terminate() == 0, "SIGTERM beendet den Server mit Status 0");
+}
+
+void check_publishing(const std::string& program) {
+    ServerProcess server(program, {"--port", "0", "--publish-every", "0.05"});
+    if (server.port() <= 0) {
+        expect(false, "Server mit --publish-every startet");
+        return;
+    }
+    httplib::Client client("127.0.0.1", server.port());
+    client.set_connection_timeout(2s);
+    client.set_read_timeout(2s);
+    std::string slug;
+    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    while (slug.empty() && std::chrono::steady_clock::now() < deadline) {
+        auto front = client.Get("/");
+        const auto at = front ? front->body.find("<a href=\"/aktuell-") : std::string::npos;
+        if (at != std::string::npos) {
+            const auto start = at + 9;
+            slug = front->body.substr(start, front->body.find('"', start) - start);
+        } else {
+            std::this_thread::sleep_for(20ms);
+        }
+    }
+    expect(!slug.empty(), "ein neuer Artikel erscheint auf der Startseite");
+    if (!slug.empty()) {
+        auto page = client.Get(slug);
+        expect(page && page->status == 200 && page->body.find("article:published_time") != std::string::npos,
+               "die Seite des neuen Artikels nennt ihre Zeit: " + slug);
+    }
+    expect(server.terminate() == 0, "SIGTERM beendet auch den veröffentlichenden Server");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "Aufruf: " << argv[0] << " PFAD-ZU-tevlo-demo-server\n";
+        return 2;
+    }
+    check_site(argv[1]);
+    check_publishing(argv[1]);
+    if (g_failures == 0) {
+        std::cout << "Demo-Server in Ordnung.\n";
+    }
+    return g_failures == 0 ? 0 : 1;
+}
