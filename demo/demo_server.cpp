@@ -562,6 +562,10 @@ int main(int argc, char** argv) {
         }
     });
     server.set_logger(log_request);
+    // Headers and body leave in separate writes; without this every answer
+    // waits for the client's delayed acknowledgement.
+    server.set_tcp_nodelay(true);
+    server.set_keep_alive_max_count(1000);
 
     const int port = options->port == 0 ? server.bind_to_any_port(kHost)
                                         : (server.bind_to_port(kHost, options->port) ? options->port : -1);

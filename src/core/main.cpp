@@ -23,7 +23,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.self_test) {
-        return run_self_test(std::cout);
+        // The fetch's failure ends the self-test; what was printed stays.
+        try {
+            return run_self_test(std::cout);
+        } catch (const std::exception& error) {
+            std::cerr << error.what() << '\n';
+            return 1;
+        }
     }
 
     tevlo::platform::SingleInstanceGuard guard{std::string(MUTEX_NAME)};

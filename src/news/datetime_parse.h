@@ -72,5 +72,10 @@ bool _has_explicit_publication_time(const Article& article);
 std::vector<std::string> _iter_json_ld_values(const nlohmann::json& payload, std::string_view key);
 std::vector<std::string> _iter_json_ld_values(const nlohmann::ordered_json& payload, std::string_view key);
 
+// The publication or modification time a page declares in its meta elements
+// or its JSON-LD data; two empty texts when it declares none.
+DateTimePair _extract_publication_datetime_from_html(std::string_view html);
+DateTimePair _extract_modified_datetime_from_html(std::string_view html);
+
 
 }  // namespace tevlo::news

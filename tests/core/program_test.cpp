@@ -1,3 +1,4 @@
+#include "support/http_test_server.h"
 #include "support/temp_home.h"
 
 #include <QElapsedTimer>
@@ -30,8 +31,13 @@ protected:
     fs::path log_file = home.path() / ".tevlo-news-watcher" / "logs" / "tevlo-news-watcher.log";
     fs::path hive_file = home.config_dir() / "TevloSoftware" / "registry.json";
 
+    // The site the program watches; a closed port unless a test starts the demo site.
+    std::string site_url = "http://127.0.0.1:" + std::to_string(tevlo::testing::refused_port()) + "/";
+
     void start(QProcess& process, const QStringList& arguments = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TEVLO_NEWS_BASE_URL", QString::fromStdString(site_url));
+        environment.insert("TEVLO_MAKER_BASE_URL", QString::fromStdString(site_url));
         environment.insert("HOME", QString::fromStdString(home.path().string()));
         environment.insert("XDG_CONFIG_HOME", QString::fromStdString(home.config_dir().string()));
         environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(home.runtime_dir().string()));
@@ -104,22 +110,68 @@ TEST_F(ProgramTest, RunsOnceEndsOnTerminationAndLeavesItsSettings) {
     EXPECT_TRUE(third.waitForFinished(5000));
 }
 
-TEST_F(ProgramTest, SelfTestRunsBesideTheTrayProgram) {
+// The demo site, served on a free port for one test.
+class DemoSite {
+public:
+    DemoSite() {
+        server_.start(TEVLO_DEMO_SERVER_PATH, {"--port", "0"});
+        if (server_.waitForReadyRead(5000)) {
+            url_ = server_.readLine().trimmed().toStdString();
+        }
+    }
+    ~DemoSite() {
+        server_.terminate();
+        server_.waitForFinished(5000);
+    }
+    DemoSite(const DemoSite&) = delete;
+    DemoSite& operator=(const DemoSite&) = delete;
+
+    const std::string& url() const { return url_; }
+
+private:
+    QProcess server_;
+    std::string url_;
+};
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST_F(ProgramTest, SelfTestReadsTheDemoSiteBesideTheTrayProgram) {
+    DemoSite demo;
+    ASSERT_FALSE(demo.url().empty());
+    site_url = demo.url();
     QProcess tray;
     start(tray);
     ASSERT_TRUE(wait_for_log("Tray-Icon Start angefordert"));
+
     const Outcome self_test = run({"--self-test", "--show-headlines"});
     EXPECT_EQ(self_test.status, 0) << self_test.err;
-    EXPECT_EQ(self_test.out.rfind("App: Tevlo News Watcher 2026.06.05.2\n"
-                                  "Sound aktiv: True\n"
-                                  "Abfragen pro Tag: 10\n"
-                                  "Alles-Neue-Limit: 30\n",
-                                  0),
-              0U)
-        << self_test.out;
+    std::string expected = read_file(fs::path(TEVLO_SOURCE_DIR) / "demo" / "expected-self-test.txt");
+    for (std::size_t at; (at = expected.find("{base}")) != std::string::npos;) {
+        expected.replace(at, 6, demo.url());
+    }
+    const auto expected_lines = lines_of(expected);
+    const auto actual_lines = lines_of(self_test.out);
+    ASSERT_EQ(actual_lines.size(), expected_lines.size()) << self_test.out;
+    for (std::size_t i = 0; i < expected_lines.size(); ++i) {
+        EXPECT_EQ(actual_lines[i], expected_lines[i]) << "line " << i + 1;
+    }
     EXPECT_EQ(tray.state(), QProcess::Running);
     tray.terminate();
     EXPECT_TRUE(tray.waitForFinished(5000));
+}
+
+TEST_F(ProgramTest, SelfTestWithoutTheSiteFailsOfflineAtOnce) {
+    const Outcome self_test = run({"--self-test"});
+    EXPECT_EQ(self_test.status, 1);
+    EXPECT_EQ(self_test.out,
+              "App: Tevlo News Watcher 2026.06.05.2\nSound aktiv: True\nAbfragen pro Tag: 10\nAlles-Neue-Limit: 30\n");
+    EXPECT_EQ(self_test.err, "Keine Internetverbindung.\n");
+    EXPECT_LT(self_test.milliseconds, 1000);
 }
 
 TEST_F(ProgramTest, UnknownArgumentsAreRefused) {
@@ -135,7 +187,7 @@ TEST_F(ProgramTest, ADamagedSettingsFileDoesNotStopTheProgram) {
     fs::create_directories(hive_file.parent_path());
     std::ofstream(hive_file) << "{\"format\": \"tevlo-registry-hive\", \"keys\": {";
     const Outcome outcome = run({"--self-test"});
-    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "Keine Internetverbindung.\n");
     EXPECT_NE(outcome.out.find("Abfragen pro Tag: 10\n"), std::string::npos);
     EXPECT_TRUE(fs::exists(hive_file.string() + ".corrupt"));
     EXPECT_EQ(nlohmann::json::parse(read_file(hive_file))["keys"]["Software\\TevloSoftware\\Tevlo News Watcher"].size(),

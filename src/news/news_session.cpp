@@ -1,0 +1,32 @@
+#include "news/news_session.h"
+
+namespace tevlo::news {
+
+HttpResponse NewsSession::get(const std::string& url, std::string_view accept, std::chrono::milliseconds timeout,
+                              const HttpHeaders& extra_headers) {
+    HttpHeaders headers = {{"User-Agent", std::string(USER_AGENT)}, {"Accept", std::string(accept)}};
+    headers.insert(headers.end(), extra_headers.begin(), extra_headers.end());
+    return http_.get(url, headers, timeout);
+}
+
+std::optional<std::string> NewsSession::page_text(const std::string& url, std::chrono::milliseconds timeout) {
+    try {
+        HttpResponse response = get(url, PAGE_ACCEPT_HEADER, timeout);
+        if (response.status >= 400) {
+            return std::nullopt;
+        }
+        return std::move(response.body);
+    } catch (const HttpError&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string> NewsSession::_fetch_detail_page(const std::string& url) {
+    return page_text(url, timeouts_.detail_page);
+}
+
+std::optional<std::string> NewsSession::_fetch_service_page(const std::string& url) {
+    return page_text(url, timeouts_.service_page);
+}
+
+}  // namespace tevlo::news
