@@ -94,7 +94,10 @@ std::optional<Article> _build_article_from_container(const std::optional<html::E
 }
 
 std::vector<Article> _parse_articles_from_html(std::string_view html, ParseLimit limit, std::string_view base) {
-    const html::Document page(html);
+    return _parse_articles_from_page(html::Document(html), limit, base);
+}
+
+std::vector<Article> _parse_articles_from_page(const html::Document& page, ParseLimit limit, std::string_view base) {
     std::vector<Article> articles;
     std::set<std::string> taken_urls;
     // Adds the article unless it is empty or already listed; true at the limit.
@@ -187,7 +190,11 @@ std::string _extract_comment_author(const html::Element& item, std::string_view 
 
 std::vector<RecentComment> _parse_recent_comments_from_html(std::string_view html, ParseLimit limit,
                                                             std::string_view base) {
-    const html::Document page(html);
+    return _parse_recent_comments_from_page(html::Document(html), limit, base);
+}
+
+std::vector<RecentComment> _parse_recent_comments_from_page(const html::Document& page, ParseLimit limit,
+                                                            std::string_view base) {
     std::vector<RecentComment> comments;
     std::set<std::string> taken_ids;
     for (const html::Element& item : _find_recent_comment_items(page)) {

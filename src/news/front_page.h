@@ -18,8 +18,11 @@ class NewsSession;
 // The articles of the front page in page order; throws NewsServiceError
 // ("warning") when the page holds none. Addresses resolve against `base`.
 std::vector<Article> _parse_articles_from_html(std::string_view html, ParseLimit limit, std::string_view base);
+std::vector<Article> _parse_articles_from_page(const html::Document& page, ParseLimit limit, std::string_view base);
 // The recent comments of the front page in page order, possibly none.
 std::vector<RecentComment> _parse_recent_comments_from_html(std::string_view html, ParseLimit limit,
+                                                            std::string_view base);
+std::vector<RecentComment> _parse_recent_comments_from_page(const html::Document& page, ParseLimit limit,
                                                             std::string_view base);
 
 std::optional<Article> _build_article_from_container(const std::optional<html::Element>& container,

@@ -109,8 +109,9 @@ NewsFetchResult fetch(const FetchRequest& request, NewsSession& session, bool re
 
     NewsFetchResult result;
     const std::string& base = session.site().NEWS_WEBSITE;
-    result.articles = _parse_articles_from_html(response.body, request.limit, base);
-    result.comments = _parse_recent_comments_from_html(response.body, request.limit, base);
+    const html::Document front_page(response.body);
+    result.articles = _parse_articles_from_page(front_page, request.limit, base);
+    result.comments = _parse_recent_comments_from_page(front_page, request.limit, base);
     _apply_known_article_times(result.articles, known_times);
     _apply_known_comment_times(result.comments, known_times);
     _enrich_article_publication_times(result.articles, pointer_to(request.cached_articles), session);
