@@ -209,13 +209,7 @@ std::vector<RecentComment> _parse_recent_comments_from_page(const html::Document
         comment.article_url = normalize_article_url(comment.comment_url, base);
         comment.raw_text = item.clean_text();
         comment.author = _extract_comment_author(item, comment.article_title, comment.raw_text);
-        comment.comment_id = build_comment_id({
-            .author = comment.author,
-            .article_title = comment.article_title,
-            .article_url = comment.article_url,
-            .comment_url = comment.comment_url,
-            .raw_text = comment.raw_text,
-        });
+        comment.comment_id = build_comment_id(comment_id_parts(comment));
         if (comment.article_title.empty() || comment.article_url.empty() ||
             !taken_ids.insert(comment.comment_id).second) {
             continue;

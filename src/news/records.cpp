@@ -71,13 +71,7 @@ RecentComment comment_from(const Json& map) {
         .archived_iso = text_field(map, "archived_iso"),
     };
     if (comment.comment_id.empty()) {
-        comment.comment_id = build_comment_id({
-            .author = comment.author,
-            .article_title = comment.article_title,
-            .article_url = comment.article_url,
-            .comment_url = comment.comment_url,
-            .raw_text = comment.raw_text,
-        });
+        comment.comment_id = build_comment_id(comment_id_parts(comment));
     }
     return comment;
 }
@@ -208,6 +202,16 @@ std::string build_comment_id(const CommentIdParts& parts) {
     }
     return digest_of_lines(folded(parts.author), folded(parts.article_title), trim(parts.article_url),
                            folded(parts.raw_text));
+}
+
+CommentIdParts comment_id_parts(const RecentComment& comment) {
+    return CommentIdParts{
+        .author = comment.author,
+        .article_title = comment.article_title,
+        .article_url = comment.article_url,
+        .comment_url = comment.comment_url,
+        .raw_text = comment.raw_text,
+    };
 }
 
 std::string build_service_entry_id(std::string_view category, std::string_view title, std::string_view url,

@@ -123,6 +123,8 @@ struct CommentIdParts {
 // The comment's own address when it has one, otherwise a SHA-256 digest over
 // author, article title, article address and text.
 std::string build_comment_id(const CommentIdParts& parts);
+// The identity fields of a comment as it stands.
+CommentIdParts comment_id_parts(const RecentComment& comment);
 // SHA-256 digest over the four texts; the date text is part of the identity.
 std::string build_service_entry_id(std::string_view category, std::string_view title, std::string_view url,
                                    std::string_view published_text);
