@@ -79,6 +79,16 @@ struct ServiceEntry {
 };
 
 // What one fetch returns.
+// The three kinds of entries together, current and archived, as the settings
+// hold them.
+struct EntryLists {
+    std::vector<Article> articles;
+    std::vector<RecentComment> comments;
+    std::vector<ServiceEntry> service_entries;
+
+    bool operator==(const EntryLists&) const = default;
+};
+
 struct NewsFetchResult {
     std::vector<Article> articles;
     std::vector<RecentComment> comments;
