@@ -78,7 +78,6 @@ struct ServiceEntry {
     bool operator==(const ServiceEntry&) const = default;
 };
 
-// What one fetch returns.
 // The three kinds of entries together, current and archived, as the settings
 // hold them.
 struct EntryLists {
@@ -89,6 +88,7 @@ struct EntryLists {
     bool operator==(const EntryLists&) const = default;
 };
 
+// What one fetch returns.
 struct NewsFetchResult {
     std::vector<Article> articles;
     std::vector<RecentComment> comments;
