@@ -1,0 +1,346 @@
+#include "checks/result_merge.h"
+
+#include "core/app_settings.h"
+#include "news/datetime_parse.h"
+#include "news/text.h"
+
+#include <charconv>
+#include <cstddef>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace tevlo::checks {
+namespace {
+
+namespace chrono = std::chrono;
+
+using news::Article;
+using news::RecentComment;
+using news::ServiceEntry;
+
+constexpr std::string_view ANNOUNCED_PREFIX = "angekündigt: ";
+constexpr chrono::days LATEST_NOTICE_BEFORE_MEETING{3};
+
+void append_number(std::string& out, long long value, std::size_t width) {
+    const std::string digits = std::to_string(value);
+    if (digits.size() < width) {
+        out.append(width - digits.size(), '0');
+    }
+    out += digits;
+}
+
+struct Fields {
+    long long year = 0;
+    long long month = 0;
+    long long day = 0;
+    long long hour = 0;
+    long long minute = 0;
+    long long second = 0;
+};
+
+Fields fields_of(chrono::local_seconds moment) {
+    const chrono::local_days day = chrono::floor<chrono::days>(moment);
+    const chrono::year_month_day date{day};
+    const chrono::hh_mm_ss<chrono::seconds> time{moment - day};
+    return {.year = static_cast<int>(date.year()),
+            .month = static_cast<unsigned>(date.month()),
+            .day = static_cast<unsigned>(date.day()),
+            .hour = time.hours().count(),
+            .minute = time.minutes().count(),
+            .second = time.seconds().count()};
+}
+
+std::string date_and_minute(const Fields& fields) {
+    std::string text;
+    append_number(text, fields.year, 4);
+    text += '-';
+    append_number(text, fields.month, 2);
+    text += '-';
+    append_number(text, fields.day, 2);
+    text += 'T';
+    append_number(text, fields.hour, 2);
+    text += ':';
+    append_number(text, fields.minute, 2);
+    return text;
+}
+
+std::string announcement_text(chrono::local_seconds moment) {
+    const Fields fields = fields_of(moment);
+    std::string text(ANNOUNCED_PREFIX);
+    append_number(text, fields.day, 2);
+    text += '.';
+    append_number(text, fields.month, 2);
+    text += '.';
+    append_number(text, fields.year, 4);
+    text += ' ';
+    append_number(text, fields.hour, 2);
+    text += ':';
+    append_number(text, fields.minute, 2);
+    text += " Uhr";
+    return text;
+}
+
+int number_at(std::string_view text, std::size_t offset, std::size_t length) {
+    int value = 0;
+    std::from_chars(text.data() + offset, text.data() + offset + length, value);
+    return value;
+}
+
+// Any ISO 8601 date and time as local time; the shared reader gives the
+// normal form YYYY-MM-DDTHH:MM, so seconds are dropped.
+std::optional<chrono::local_seconds> read_local_iso(std::string_view text) {
+    const std::string normal = news::_parse_iso_datetime_value(text).iso;
+    if (normal.size() != 16) {
+        return std::nullopt;
+    }
+    const chrono::year_month_day date{chrono::year{number_at(normal, 0, 4)},
+                                      chrono::month{static_cast<unsigned>(number_at(normal, 5, 2))},
+                                      chrono::day{static_cast<unsigned>(number_at(normal, 8, 2))}};
+    return chrono::local_days{date} + chrono::hours{number_at(normal, 11, 2)} +
+           chrono::minutes{number_at(normal, 14, 2)};
+}
+
+bool carries_notice_time(std::string_view published_text) {
+    const std::string folded = news::case_fold(published_text);
+    return folded.starts_with("angekündigt:") || folded.starts_with("angekuendigt:");
+}
+
+// Articles and comments: found again by one identity, gone when it is
+// missing from the result.
+template <class Entry, class IdentityOf, class TakeOver>
+std::vector<Entry> merge_by_identity(const std::vector<Entry>& previous, std::vector<Entry> found,
+                                     IdentityOf identity_of, TakeOver take_over, bool counted, int& new_count,
+                                     std::string_view archive_iso, Entry& (*archive)(Entry&, std::string_view)) {
+    std::unordered_map<std::string_view, const Entry*> previous_by_identity;
+    for (const Entry& entry : previous) {
+        if (const std::optional<std::string_view> identity = identity_of(entry)) {
+            previous_by_identity[*identity] = &entry;
+        }
+    }
+    const bool had_previous = !previous.empty();
+    std::unordered_set<std::string_view> found_identities;
+    for (Entry& entry : found) {
+        entry.archived = false;
+        entry.archived_iso.clear();
+        const std::optional<std::string_view> identity = identity_of(entry);
+        const auto match = identity ? previous_by_identity.find(*identity) : previous_by_identity.end();
+        if (match != previous_by_identity.end()) {
+            entry.read = match->second->read;
+            take_over(entry, *match->second);
+        } else {
+            entry.read = !had_previous;
+            if (had_previous && counted) {
+                ++new_count;
+            }
+        }
+        if (identity) {
+            found_identities.insert(*identity);
+        }
+    }
+    // Collected apart: appending to `found` could move the texts the
+    // identities point into.
+    std::vector<Entry> gone;
+    for (const Entry& entry : previous) {
+        const std::optional<std::string_view> identity = identity_of(entry);
+        if (!identity || !found_identities.contains(*identity)) {
+            archive(gone.emplace_back(entry), archive_iso);
+        }
+    }
+    found.insert(found.end(), std::make_move_iterator(gone.begin()), std::make_move_iterator(gone.end()));
+    return found;
+}
+
+using ServiceKey = std::tuple<std::string, std::string, std::string>;
+
+ServiceKey service_key(const ServiceEntry& entry) {
+    return {entry.category, news::case_fold(entry.title), entry.url};
+}
+
+std::vector<ServiceKey> service_keys(const std::vector<ServiceEntry>& entries) {
+    std::vector<ServiceKey> keys;
+    keys.reserve(entries.size());
+    for (const ServiceEntry& entry : entries) {
+        keys.push_back(service_key(entry));
+    }
+    return keys;
+}
+
+struct NoticeTime {
+    std::string iso;
+    std::string text;
+};
+
+std::vector<ServiceEntry> merge_service_entries(const std::vector<ServiceEntry>& previous,
+                                                news::NewsFetchResult& result,
+                                                const std::set<std::string>& active_topics,
+                                                std::string_view archive_iso, const NoticeTime& first_notice,
+                                                chrono::local_seconds now, int& new_count) {
+    const std::vector<ServiceKey> previous_keys = service_keys(previous);
+    std::unordered_map<std::string_view, const ServiceEntry*> previous_by_id;
+    std::map<ServiceKey, const ServiceEntry*> previous_by_key;
+    for (std::size_t index = 0; index < previous.size(); ++index) {
+        if (!previous[index].entry_id.empty()) {
+            previous_by_id[previous[index].entry_id] = &previous[index];
+        }
+        previous_by_key[previous_keys[index]] = &previous[index];
+    }
+
+    const bool had_previous = !previous.empty();
+    std::vector<ServiceEntry> merged = std::move(result.service_entries);
+    std::set<ServiceKey> found_keys;
+    std::unordered_set<std::string> found_ids;
+    for (ServiceEntry& entry : merged) {
+        entry.archived = false;
+        entry.archived_iso.clear();
+        ServiceKey key = service_key(entry);
+        const ServiceEntry* match = nullptr;
+        if (!entry.entry_id.empty()) {
+            if (const auto by_id = previous_by_id.find(entry.entry_id); by_id != previous_by_id.end()) {
+                match = by_id->second;
+            }
+        }
+        if (match == nullptr) {
+            if (const auto by_key = previous_by_key.find(key); by_key != previous_by_key.end()) {
+                match = by_key->second;
+            }
+        }
+        if (match != nullptr) {
+            entry.read = match->read;
+            if (entry.published_iso.empty()) {
+                entry.published_iso = match->published_iso;
+            }
+            if (entry.published_text.empty()) {
+                entry.published_text = match->published_text;
+            }
+        } else {
+            entry.read = !had_previous;
+            if (had_previous && active_topics.contains(entry.category)) {
+                ++new_count;
+            }
+        }
+        if (entry.category == "meetings") {
+            _apply_meeting_notice_time(entry, first_notice.iso, first_notice.text, now);
+        }
+        if (!entry.entry_id.empty()) {
+            found_ids.insert(entry.entry_id);
+        }
+        found_keys.insert(std::move(key));
+    }
+
+    for (std::size_t index = 0; index < previous.size(); ++index) {
+        const ServiceEntry& entry = previous[index];
+        if (app::is_spurious_meeting_entry(entry)) {
+            continue;
+        }
+        const bool still_found = (!entry.entry_id.empty() && found_ids.contains(entry.entry_id)) ||
+                                 found_keys.contains(previous_keys[index]);
+        if (still_found) {
+            continue;
+        }
+        ServiceEntry& kept = merged.emplace_back(entry);
+        // An entry of a page that failed to load this time stays as it was.
+        if (result.service_categories_checked.contains(entry.category)) {
+            _archive_service_entry(kept, archive_iso);
+        }
+    }
+    return merged;
+}
+
+template <class Entry>
+Entry& archive_entry(Entry& entry, std::string_view archive_iso) {
+    if (!entry.archived) {
+        entry.archived = true;
+        entry.archived_iso = archive_iso;
+    }
+    return entry;
+}
+
+}  // namespace
+
+std::string iso_to_minute(chrono::local_seconds moment) {
+    return date_and_minute(fields_of(moment));
+}
+
+std::string iso_to_second(chrono::local_seconds moment) {
+    const Fields fields = fields_of(moment);
+    std::string text = date_and_minute(fields);
+    text += ':';
+    append_number(text, fields.second, 2);
+    return text;
+}
+
+std::string _announcement_text_for_iso(std::string_view iso, chrono::local_seconds now) {
+    return announcement_text(read_local_iso(iso).value_or(now));
+}
+
+void _apply_meeting_notice_time(ServiceEntry& entry, std::string_view fallback_iso, std::string_view fallback_text,
+                                chrono::local_seconds now) {
+    const bool carries_notice = carries_notice_time(entry.published_text);
+    std::string notice_iso(carries_notice && !entry.published_iso.empty() ? entry.published_iso : fallback_iso);
+    std::string notice_text(carries_notice && !entry.published_text.empty() ? entry.published_text : fallback_text);
+    std::optional<chrono::local_seconds> notice = read_local_iso(notice_iso);
+    if (!notice) {
+        notice = now;
+        notice_iso = iso_to_minute(now);
+        notice_text = _announcement_text_for_iso(notice_iso, now);
+    }
+    const std::optional<chrono::local_seconds> meeting =
+        entry.event_iso.empty() ? std::nullopt : read_local_iso(entry.event_iso);
+    if (meeting && *meeting - *notice < LATEST_NOTICE_BEFORE_MEETING) {
+        const chrono::local_seconds latest = *meeting - LATEST_NOTICE_BEFORE_MEETING;
+        notice_iso = iso_to_minute(latest);
+        notice_text = _announcement_text_for_iso(notice_iso, now);
+    }
+    entry.published_iso = std::move(notice_iso);
+    entry.published_text = std::move(notice_text);
+}
+
+Article& _archive_article(Article& article, std::string_view archive_iso) {
+    return archive_entry(article, archive_iso);
+}
+
+RecentComment& _archive_comment(RecentComment& comment, std::string_view archive_iso) {
+    return archive_entry(comment, archive_iso);
+}
+
+ServiceEntry& _archive_service_entry(ServiceEntry& entry, std::string_view archive_iso) {
+    return archive_entry(entry, archive_iso);
+}
+
+MergedEntries merge_fetch_result(const news::EntryLists& previous, news::NewsFetchResult result,
+                                 const std::set<std::string>& active_topics, chrono::local_seconds now) {
+    const std::string archive_iso = iso_to_second(now);
+    NoticeTime first_notice{.iso = iso_to_minute(now), .text = {}};
+    first_notice.text = _announcement_text_for_iso(first_notice.iso, now);
+
+    MergedEntries merged;
+    merged.lists.articles = merge_by_identity(
+        previous.articles, std::move(result.articles),
+        [](const Article& article) { return std::optional<std::string_view>(article.url); },
+        [](Article&, const Article&) {}, active_topics.contains("news"), merged.counts.articles, archive_iso,
+        &_archive_article);
+    merged.lists.comments = merge_by_identity(
+        previous.comments, std::move(result.comments),
+        [](const RecentComment& comment) {
+            return comment.comment_id.empty() ? std::nullopt
+                                              : std::optional<std::string_view>(comment.comment_id);
+        },
+        [](RecentComment& comment, const RecentComment& earlier) {
+            if (comment.published_iso.empty()) {
+                comment.published_iso = earlier.published_iso;
+            }
+        },
+        active_topics.contains("comments"), merged.counts.comments, archive_iso, &_archive_comment);
+    merged.lists.service_entries = merge_service_entries(previous.service_entries, result, active_topics,
+                                                         archive_iso, first_notice, now,
+                                                         merged.counts.service_entries);
+    return merged;
+}
+
+}  // namespace tevlo::checks
