@@ -48,6 +48,11 @@ volatile std::sig_atomic_t g_stop_requested = 0;
 
 void request_stop(int) { g_stop_requested = 1; }
 
+// SIGUSR1 publishes one article at once, for demonstrations and tests.
+volatile std::sig_atomic_t g_publish_requests = 0;
+
+void request_publication(int) { g_publish_requests = g_publish_requests + 1; }
+
 struct Options {
     int port = 8765;
     fs::path root = fs::path(TEVLO_DEMO_SITE_DIR);
@@ -60,6 +65,7 @@ void print_usage(std::ostream& out, const char* program) {
         << "  --port N                  Port auf 127.0.0.1 (0 = ein freier Port; Vorgabe 8765)\n"
         << "  --root ORDNER             Ordner der Seite (Vorgabe: " << TEVLO_DEMO_SITE_DIR << ")\n"
         << "  --publish-every SEKUNDEN  alle SEKUNDEN einen neuen Artikel auf der Startseite veröffentlichen\n"
+        << "  (das Signal SIGUSR1 veröffentlicht sofort einen)\n"
         << "  --slow-ms N               jede Antwort um N Millisekunden verzögern\n"
         << "Die erste Zeile der Ausgabe ist die Basisadresse, z. B. http://127.0.0.1:8765/\n";
 }
@@ -473,11 +479,23 @@ private:
         return std::mismatch(root_.begin(), root_.end(), resolved.begin(), resolved.end()).first == root_.end();
     }
 
-    // Newest first, above the site's own cards; needs mutex_.
+    // Newest first, above the site's own cards. The page keeps its length, as
+    // a real front page does: each new card pushes the oldest one off it.
+    // Needs mutex_.
     void insert_publications(std::string& body) const {
-        const auto position = body.find("<article class=\"item-list\"");
+        constexpr std::string_view card_start = "<article class=\"item-list\"";
+        constexpr std::string_view card_end = "</article>";
+        const auto position = body.find(card_start);
         if (position == std::string::npos || published_.empty()) {
             return;
+        }
+        for (std::size_t dropped = 0; dropped < published_.size(); ++dropped) {
+            const auto last = body.rfind(card_start);
+            const auto end = last == std::string::npos ? last : body.find(card_end, last);
+            if (last == position || end == std::string::npos) {
+                break;
+            }
+            body.erase(last, end + card_end.size() - last);
         }
         std::string cards;
         for (auto item = published_.rbegin(); item != published_.rend(); ++item) {
@@ -491,6 +509,11 @@ private:
     mutable std::mutex mutex_;
     std::vector<Publication> published_;
 };
+
+void publish_now(Site& site) {
+    const Publication item = site.publish(std::chrono::floor<std::chrono::seconds>(Clock::now()));
+    std::cerr << "Neuer Artikel: " + item.title + " (/" + item.slug + "/)\n" << std::flush;
+}
 
 // If-None-Match decides alone when present; otherwise If-Modified-Since.
 bool not_modified(const httplib::Request& request, const std::string& tag, Seconds last_modified) {
@@ -575,6 +598,9 @@ int main(int argc, char** argv) {
     }
     std::signal(SIGINT, request_stop);
     std::signal(SIGTERM, request_stop);
+#ifdef SIGUSR1
+    std::signal(SIGUSR1, request_publication);
+#endif
 #ifdef SIGPIPE
     std::signal(SIGPIPE, SIG_IGN);
 #endif
@@ -598,8 +624,7 @@ int main(int argc, char** argv) {
             std::unique_lock lock(mutex);
             while (!wake.wait_for(lock, stop, std::max(period, std::chrono::milliseconds(1)), [] { return false; }) &&
                    !stop.stop_requested()) {
-                const Publication item = site.publish(std::chrono::floor<std::chrono::seconds>(Clock::now()));
-                std::cerr << "Neuer Artikel: " + item.title + " (/" + item.slug + "/)\n" << std::flush;
+                publish_now(site);
             }
         });
     }
@@ -608,8 +633,12 @@ int main(int argc, char** argv) {
     while (!server.is_running() && !listener_done) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    std::sig_atomic_t published_on_request = 0;
     while (g_stop_requested == 0 && !listener_done) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        for (; published_on_request != g_publish_requests; ++published_on_request) {
+            publish_now(site);
+        }
     }
     if (publisher.joinable()) {
         publisher.request_stop();

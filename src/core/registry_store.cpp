@@ -6,6 +6,8 @@
 #include "news/text.h"
 
 #include <charconv>
+#include <cstdio>
+#include <random>
 
 namespace tevlo::app {
 
@@ -142,6 +144,22 @@ AppSettings RegistryStore::load() {
 
     save(settings);
     return settings;
+}
+
+std::string RegistryStore::installation_id() {
+    if (auto stored = _read_text(INSTALLATION_ID_VALUE_NAME); stored && stored->size() == 32 &&
+                                                              stored->find_first_not_of("0123456789abcdef") == std::string::npos) {
+        return *stored;
+    }
+    std::random_device entropy;
+    std::string id;
+    while (id.size() < 32) {
+        char digits[9];
+        std::snprintf(digits, sizeof digits, "%08x", entropy());
+        id += digits;
+    }
+    hive_->write_value(key_, std::string(INSTALLATION_ID_VALUE_NAME), RegValue::text(id));
+    return id;
 }
 
 void RegistryStore::save(const AppSettings& settings) {

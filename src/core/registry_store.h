@@ -10,6 +10,8 @@
 
 namespace tevlo::app {
 
+inline constexpr std::string_view INSTALLATION_ID_VALUE_NAME = "InstallationId";
+
 // Keeps AppSettings under the program's registry key. Reading is forgiving:
 // anything missing, damaged or of the wrong type gives the default. Write errors
 // are not caught (platform::RegistryError reaches the caller).
@@ -33,6 +35,10 @@ public:
     AppSettings load();
     // Writes every value of the record in one go.
     void save(const AppSettings& settings);
+
+    // A random identifier of this installation, made on first use and kept
+    // under the settings key as INSTALLATION_ID_VALUE_NAME; 32 hex digits.
+    std::string installation_id();
 
 private:
     // The stored value as it is; read errors are logged and read as missing.

@@ -10,6 +10,8 @@
 #include <QDesktopServices>
 #include <QUrl>
 
+#include <random>
+
 namespace tevlo::app {
 
 namespace {
@@ -26,10 +28,14 @@ void cancel_timer(TimerService& timers, std::optional<TimerHandle>& job) {
 }  // namespace
 
 AppServices AppServices::system() {
+    auto generator = std::make_shared<std::mt19937_64>(std::random_device{}());
     return AppServices{
         .hive = open_user_hive(),
         .timers = std::make_unique<QtTimerService>(),
         .clock = std::make_unique<SystemClock>(),
+        .random = [generator](long long low, long long high) {
+            return std::uniform_int_distribution<long long>(low, high)(*generator);
+        },
     };
 }
 
@@ -38,6 +44,7 @@ TevloNewsWatcherApp::TevloNewsWatcherApp(AppServices services)
       settings(registry.load()),
       timers_(std::move(services.timers)),
       clock_(std::move(services.clock)),
+      random_(std::move(services.random)),
       _ui_queue(std::make_shared<UiQueue>()) {
     // The root window is never shown; it only parents the windows opened later
     // and, like them, is hidden rather than destroyed when closed.
@@ -47,7 +54,7 @@ TevloNewsWatcherApp::TevloNewsWatcherApp(AppServices services)
 
     apply_autostart(settings.autostart_enabled);
     _archive_path = _resolve_archive_path();
-    _merge_archive_into_settings();
+    _restore_archive_entries_from_file();
     registry.save(settings);
 
     current_state = std::string(settings.is_active ? STATE_ACTIVE : STATE_INACTIVE);
@@ -57,7 +64,7 @@ TevloNewsWatcherApp::TevloNewsWatcherApp(AppServices services)
     _report_dir = _resolve_report_dir();
     _schedule_dir = _resolve_schedule_dir();
     _entry_times_path = _resolve_entry_times_path();
-    _sync_entry_times_file();
+    _sync_entry_times_at_start();
     _ensure_schedule_selection();
 
     get_logger().info("App-Start | aktiv=%s | autostart=%s | sound=%s | abfragen_pro_tag=%s", settings.is_active,
@@ -96,7 +103,7 @@ void TevloNewsWatcherApp::quit_app() {
         return;
     }
     quitting_ = true;
-    cancel_timer(*timers_, _check_job);
+    _cancel_scheduled_check();
     cancel_timer(*timers_, _sound_reminder_job);
     cancel_timer(*timers_, _blink_job);
     cancel_timer(*timers_, _ui_queue_job);
@@ -156,15 +163,31 @@ void TevloNewsWatcherApp::_schedule_ui(int delay_ms, UiQueue::Task task) {
     timers_->schedule(delay_ms, std::move(task));
 }
 
-void TevloNewsWatcherApp::_refresh_visual_state() { registry.save(settings); }
+std::chrono::local_seconds TevloNewsWatcherApp::_now_seconds() const {
+    return std::chrono::floor<std::chrono::seconds>(clock_->now());
+}
+
+news::EntryLists TevloNewsWatcherApp::_entry_lists() const {
+    return {settings.articles, settings.comments, settings.service_entries};
+}
+
+void TevloNewsWatcherApp::_set_entry_lists(news::EntryLists lists) {
+    settings.articles = std::move(lists.articles);
+    settings.comments = std::move(lists.comments);
+    settings.service_entries = std::move(lists.service_entries);
+}
+
+void TevloNewsWatcherApp::_refresh_visual_state() {
+    _save_archive_entries();
+    registry.save(settings);
+}
 
 // Stand-bys: these subsystems arrive in later builds.
 void TevloNewsWatcherApp::apply_autostart(bool) {}
-void TevloNewsWatcherApp::_merge_archive_into_settings() {}
-void TevloNewsWatcherApp::_sync_entry_times_file() {}
-void TevloNewsWatcherApp::_ensure_schedule_selection() {}
 void TevloNewsWatcherApp::_start_update_check() {}
-void TevloNewsWatcherApp::_schedule_next_check(bool) {}
+void TevloNewsWatcherApp::_maybe_queue_update_check(const std::string&) {}
+void TevloNewsWatcherApp::_announce_new_items_async(const checks::NewEntryCounts&) {}
+void TevloNewsWatcherApp::_queue_sound_reminder_if_needed(bool) {}
 void TevloNewsWatcherApp::_show_setup_wizard_if_needed() {}
 void TevloNewsWatcherApp::show_headlines_window() {}
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "checks/check_planning.h"
+#include "checks/result_merge.h"
 #include "core/app_settings.h"
 #include "core/registry_store.h"
 #include "core/ui_queue.h"
@@ -22,8 +24,10 @@ struct AppServices {
     std::unique_ptr<platform::RegistryHive> hive;
     std::unique_ptr<TimerService> timers;
     std::unique_ptr<Clock> clock;
+    // Shifts planned checks; any uniform source will do.
+    checks::RandomSource random;
 
-    // The real hive, Qt timers and the system clock.
+    // The real hive, Qt timers, the system clock and a seeded generator.
     static AppServices system();
 };
 
@@ -49,6 +53,28 @@ public:
     int _effective_timeline_entry_count() const;
     bool _effective_sound_enabled() const;
 
+    // Check cycle: planning and running checks.
+    void _schedule_next_check(bool immediate);
+    void _cancel_scheduled_check();
+    void trigger_check();
+    void request_check_now();
+    void _ensure_schedule_selection();
+    std::shared_ptr<const checks::ScheduleProfile> _load_active_schedule_profile();
+    void _start_check(bool manual);
+    void _apply_fetch_result(news::NewsFetchResult result, bool manual);
+    void _handle_news_error(const news::NewsServiceError& error);
+    void _queue_install_stat_ping();
+
+    // Entry persistence: the archive file and the entry-times file.
+    void _restore_archive_entries_from_file();
+    void _save_archive_entries();
+    void _enforce_archive_limit_in_settings();
+    int _archived_entry_count() const;
+    void export_archive();
+    void clear_archive();
+    void _sync_entry_times_at_start();
+    void _maybe_write_local_entry_times();
+
     void _apply_window_icon(QWidget* window);
     // Hands http and https addresses to the default browser; anything else is
     // refused and logged.
@@ -66,7 +92,7 @@ public:
     std::string _last_warning_text;
     std::optional<TimerHandle> _check_job;
     bool _is_check_running = false;
-    std::optional<LocalDateTime> _last_request_at;
+    std::optional<std::chrono::local_seconds> _last_request_at;
     bool _update_check_running = false;
     bool _pending_update_check_on_next_success = false;
     std::optional<TimerHandle> _sound_reminder_job;
@@ -84,19 +110,23 @@ public:
 private:
     // Steps whose subsystems are not part of this build yet.
     void apply_autostart(bool enabled);
-    void _merge_archive_into_settings();
-    void _sync_entry_times_file();
-    void _ensure_schedule_selection();
     void _start_update_check();
-    void _schedule_next_check(bool immediate);
+    void _maybe_queue_update_check(const std::string& reason);
+    void _announce_new_items_async(const checks::NewEntryCounts& counts);
+    void _queue_sound_reminder_if_needed(bool reset);
     void _show_setup_wizard_if_needed();
     void show_headlines_window();
 
     void _refresh_visual_state();
     void _schedule_ui(int delay_ms, UiQueue::Task task);
+    std::chrono::local_seconds _now_seconds() const;
+    // The lists of the settings as one value, and back.
+    news::EntryLists _entry_lists() const;
+    void _set_entry_lists(news::EntryLists lists);
 
     std::unique_ptr<TimerService> timers_;
     std::unique_ptr<Clock> clock_;
+    checks::RandomSource random_;
     // Shared with the session-end watcher, which may outlive this object.
     std::shared_ptr<UiQueue> _ui_queue;
     bool quitting_ = false;

@@ -37,6 +37,7 @@ protected:
             .hive = platform::open_file_hive(hive_file, [](const std::string&) {}),
             .timers = std::move(manual),
             .clock = std::make_unique<testing::FakeClock>(LocalDateTime{} + 24h),
+            .random = [](long long, long long) { return 0LL; },
         });
     }
     std::optional<platform::RegValue> stored(const std::string& name) {

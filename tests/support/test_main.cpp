@@ -1,12 +1,11 @@
+#include "support/test_process.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
-
 int main(int argc, char** argv) {
-    // Dates and times in the tests are German local times.
-    setenv("TZ", "Europe/Berlin", 1);
-    tzset();
+    const auto home = tevlo::testing::prepare_test_process();
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    std::filesystem::remove_all(home);
+    return status;
 }

@@ -1,0 +1,211 @@
+// The check cycle of the application object: planning the next check, running
+// it on a worker thread and applying its outcome.
+
+#include "checks/check_planning.h"
+#include "checks/result_merge.h"
+#include "core/app_logging.h"
+#include "core/paths.h"
+#include "core/tevlo_news_watcher.h"
+#include "news/news_service.h"
+#include "platform/thread_name.h"
+
+#include <thread>
+
+namespace tevlo::app {
+
+using namespace std::chrono;
+
+namespace {
+
+constexpr int SCHEDULE_ERROR_RETRY_MS = 3'600'000;
+
+std::string iso_seconds(local_seconds moment) { return checks::iso_to_second(moment); }
+
+}  // namespace
+
+void TevloNewsWatcherApp::_ensure_schedule_selection() {
+    for (const int candidate : {_effective_requests_per_day(), DEFAULT_REQUESTS_PER_DAY}) {
+        try {
+            checks::load_schedule_profile(_schedule_dir, candidate);
+        } catch (const checks::ScheduleProfileError&) {
+            continue;
+        }
+        settings.requests_per_day = candidate;
+        return;
+    }
+    throw checks::ScheduleProfileError("Keine gueltige Zeitplandatei im Ordner " + _schedule_dir.string());
+}
+
+std::shared_ptr<const checks::ScheduleProfile> TevloNewsWatcherApp::_load_active_schedule_profile() {
+    _ensure_schedule_selection();
+    return checks::load_schedule_profile(_schedule_dir, _effective_requests_per_day());
+}
+
+void TevloNewsWatcherApp::_cancel_scheduled_check() {
+    if (_check_job) {
+        timers_->cancel(*_check_job);
+        _check_job.reset();
+    }
+}
+
+void TevloNewsWatcherApp::_schedule_next_check(bool immediate) {
+    _cancel_scheduled_check();
+    if (!settings.is_active) {
+        return;
+    }
+    if (immediate) {
+        _check_job = timers_->schedule(FIRST_CHECK_DELAY_MS, [this] { trigger_check(); });
+        return;
+    }
+    checks::CheckPlan plan;
+    try {
+        plan = checks::plan_next_check(*_load_active_schedule_profile(), _now_seconds(), _last_request_at, random_);
+    } catch (const checks::ScheduleProfileError& error) {
+        _last_health_state = std::string(STATE_WARNING);
+        _last_warning_text = std::string("Zeitplanfehler: ") + error.what();
+        _refresh_visual_state();
+        _check_job = timers_->schedule(SCHEDULE_ERROR_RETRY_MS, [this] { trigger_check(); });
+        return;
+    }
+    const auto delay = duration_cast<milliseconds>(plan.target - clock_->now());
+    get_logger().info("Nächste Abfrage geplant | basis=%s | jitter=%ss | ziel=%s | profil=%s | halbfenster=%ss",
+                      iso_seconds(plan.base), plan.jitter_seconds, iso_seconds(plan.target),
+                      _effective_requests_per_day(), plan.half_window_seconds);
+    const long long delay_ms = std::max<long long>(1000, delay.count());
+    _check_job = timers_->schedule(static_cast<int>(std::min<long long>(delay_ms, std::numeric_limits<int>::max())),
+                                   [this] { trigger_check(); });
+}
+
+void TevloNewsWatcherApp::trigger_check() {
+    _check_job.reset();
+    _start_check(false);
+}
+
+void TevloNewsWatcherApp::request_check_now() {
+    if (_is_check_running) {
+        get_logger().info("Manuelle Abfrage übersprungen | bereits aktiv");
+        return;
+    }
+    get_logger().info("Manuelle Abfrage angefordert");
+    _start_check(true);
+}
+
+void TevloNewsWatcherApp::_start_check(bool manual) {
+    if (_is_check_running) {
+        get_logger().info("Abfrage übersprungen | läuft bereits | manuell=%s", manual);
+        if (settings.is_active && !manual) {
+            _schedule_next_check(false);
+        }
+        return;
+    }
+    if (!settings.is_active && !manual) {
+        _schedule_next_check(false);
+        return;
+    }
+    _is_check_running = true;
+    _last_request_at = _now_seconds();
+    get_logger().info("Abruf gestartet | manuell=%s | aktiv=%s | profil=%s", manual, settings.is_active,
+                      _effective_requests_per_day());
+
+    // The worker gets copies only; the lists stay the interface thread's.
+    news::FetchRequest request;
+    request.limit = MAX_TIMELINE_ENTRY_COUNT;
+    request.etag = settings.news_etag;
+    request.last_modified = settings.news_last_modified;
+    const auto current = [](const auto& list) {
+        std::remove_cvref_t<decltype(list)> copies;
+        std::copy_if(list.begin(), list.end(), std::back_inserter(copies), [](const auto& entry) { return !entry.archived; });
+        return copies;
+    };
+    request.cached_articles = current(settings.articles);
+    request.cached_comments = current(settings.comments);
+    request.cached_service_entries = current(settings.service_entries);
+    request.known_entry_times_path = _entry_times_path;
+
+    std::thread([this, queue = _ui_queue, request = std::move(request), manual] {
+        set_thread_name("news-fetch");
+        platform::set_os_thread_name("news-fetch");
+        try {
+            auto result = std::make_shared<news::NewsFetchResult>(news::fetch_latest_articles(request));
+            queue->push([this, result, manual] { _apply_fetch_result(std::move(*result), manual); });
+        } catch (const news::NewsServiceError& error) {
+            queue->push([this, error] { _handle_news_error(error); });
+        } catch (const std::exception& error) {
+            const news::NewsServiceError unexpected("warning", std::string("Unerwarteter Zustand: ") + error.what());
+            queue->push([this, unexpected] { _handle_news_error(unexpected); });
+        }
+    }).detach();
+}
+
+void TevloNewsWatcherApp::_apply_fetch_result(news::NewsFetchResult result, bool manual) {
+    try {
+        const local_seconds now = _now_seconds();
+        const std::string etag = result.etag;
+        const std::string last_modified = result.last_modified;
+        const bool not_modified = result.not_modified;
+        checks::MergedEntries merged =
+            checks::merge_fetch_result(_entry_lists(), std::move(result), settings.active_timeline_topics, now);
+        _set_entry_lists(std::move(merged.lists));
+        _enforce_archive_limit_in_settings();
+        _maybe_write_local_entry_times();
+        if (!etag.empty()) {
+            settings.news_etag = etag;
+        }
+        if (!last_modified.empty()) {
+            settings.news_last_modified = last_modified;
+        }
+        settings.last_check_iso = iso_seconds(now);
+        _last_health_state = std::string(STATE_ACTIVE);
+        _last_warning_text.clear();
+        _is_check_running = false;
+        const checks::NewEntryCounts& counts = merged.counts;
+        get_logger().info(
+            "Abruf abgeschlossen | manuell=%s | status=%s | artikel=%s | neue_artikel=%s | kommentare=%s | "
+            "neue_kommentare=%s | service=%s | neue_service=%s | not_modified=%s",
+            manual, _last_health_state, settings.articles.size(), counts.articles, settings.comments.size(),
+            counts.comments, settings.service_entries.size(), counts.service_entries, not_modified);
+        if (!settings.install_stat_sent) {
+            _queue_install_stat_ping();
+        }
+        _maybe_queue_update_check("erster Internetkontakt");
+        if (_effective_sound_enabled() && (counts.articles > 0 || counts.comments > 0 || counts.service_entries > 0)) {
+            _announce_new_items_async(counts);
+            _queue_sound_reminder_if_needed(true);
+        }
+        _refresh_visual_state();
+    } catch (const std::exception&) {
+        // The check must not stay marked as running; the cycle goes on.
+        _is_check_running = false;
+        get_logger().exception("Abruf-Ergebnis konnte nicht angewendet werden | fehler=%s", current_error_text());
+    }
+    _schedule_next_check(false);
+}
+
+void TevloNewsWatcherApp::_handle_news_error(const news::NewsServiceError& error) {
+    settings.last_check_iso = iso_seconds(_now_seconds());
+    _last_health_state = error.state();
+    _last_warning_text = error.what();
+    _is_check_running = false;
+    get_logger().warning("Abruf fehlgeschlagen | status=%s | meldung=%s", error.state(), error.what());
+    _refresh_visual_state();
+    _schedule_next_check(false);
+}
+
+void TevloNewsWatcherApp::_queue_install_stat_ping() {
+    if (settings.install_stat_sent) {
+        return;
+    }
+    const std::string address =
+        site().INSTALL_STAT_BASE_URL + "/" + std::string(APP_VERSION) + "/" + registry.installation_id();
+    settings.install_stat_sent = true;
+    std::thread([address] {
+        try {
+            news::HttpClient().get(address, {}, seconds(INSTALL_STAT_TIMEOUT_SECONDS));
+            get_logger().info("Einmaliger Statistikabruf erfolgreich");
+        } catch (const news::HttpError&) {
+            get_logger().warning("Einmaliger Statistikabruf fehlgeschlagen");
+        }
+    }).detach();
+}
+
+}  // namespace tevlo::app

@@ -1,0 +1,107 @@
+// Entry persistence of the application object: the archive file and the
+// known-entry-times file, with the Qt dialogs of the archive commands.
+
+#include "checks/result_merge.h"
+#include "core/tevlo_news_watcher.h"
+#include "news/news_session.h"
+#include "persistence/archive.h"
+#include "persistence/entry_times_sync.h"
+
+#include <QClipboard>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+
+namespace tevlo::app {
+
+namespace {
+
+QString qt_text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// Message boxes titled with the program's name, the save-file dialog and the clipboard.
+class QtArchiveDialogs final : public persistence::ArchiveDialogs {
+public:
+    explicit QtArchiveDialogs(QWidget* parent) : parent_(parent) {}
+
+    void show_info(const std::string& text) override {
+        QMessageBox::information(parent_, qt_text(APP_NAME), qt_text(text));
+    }
+    void show_error(const std::string& text) override {
+        QMessageBox::critical(parent_, qt_text(APP_NAME), qt_text(text));
+    }
+    bool ask_yes_no(const std::string& text) override {
+        return QMessageBox::question(parent_, qt_text(APP_NAME), qt_text(text),
+                                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    }
+    std::optional<std::filesystem::path> ask_save_path(const std::string& title,
+                                                       const std::string& proposed_name) override {
+        QFileDialog dialog(parent_, qt_text(title), qt_text(proposed_name),
+                           "JSON-Dateien (*.json);;Alle Dateien (*.*)");
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix("json");
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+            return std::nullopt;
+        }
+        return std::filesystem::path(dialog.selectedFiles().front().toStdWString());
+    }
+    void copy_to_clipboard(const std::string& text) override {
+        QGuiApplication::clipboard()->setText(qt_text(text));
+    }
+
+private:
+    QWidget* parent_;
+};
+
+}  // namespace
+
+void TevloNewsWatcherApp::_restore_archive_entries_from_file() {
+    news::EntryLists lists = _entry_lists();
+    persistence::restore_archive_entries(lists, persistence::_load_archive_entries_from_file(_archive_path));
+    _set_entry_lists(std::move(lists));
+    _save_archive_entries();
+}
+
+void TevloNewsWatcherApp::_save_archive_entries() {
+    news::EntryLists lists = _entry_lists();
+    persistence::save_archive_file(_archive_path, lists, checks::iso_to_second(_now_seconds()));
+    _set_entry_lists(std::move(lists));
+}
+
+void TevloNewsWatcherApp::_enforce_archive_limit_in_settings() {
+    news::EntryLists lists = _entry_lists();
+    persistence::_enforce_archive_limit(lists);
+    _set_entry_lists(std::move(lists));
+}
+
+int TevloNewsWatcherApp::_archived_entry_count() const {
+    return static_cast<int>(persistence::archived_entry_count(_entry_lists()));
+}
+
+void TevloNewsWatcherApp::export_archive() {
+    QtArchiveDialogs dialogs(&root);
+    news::EntryLists lists = _entry_lists();
+    persistence::export_archive(_archive_path, lists, dialogs, _now_seconds());
+    _set_entry_lists(std::move(lists));
+}
+
+void TevloNewsWatcherApp::clear_archive() {
+    QtArchiveDialogs dialogs(&root);
+    news::EntryLists lists = _entry_lists();
+    persistence::clear_archive(_archive_path, lists, dialogs, _now_seconds(), [this, &lists] {
+        _set_entry_lists(std::move(lists));
+        _refresh_visual_state();
+        lists = _entry_lists();
+    });
+    _set_entry_lists(std::move(lists));
+}
+
+void TevloNewsWatcherApp::_sync_entry_times_at_start() {
+    news::NewsSession session;
+    persistence::sync_entry_times_at_start(_entry_times_path, session, checks::iso_to_second(_now_seconds()));
+}
+
+void TevloNewsWatcherApp::_maybe_write_local_entry_times() {
+    persistence::write_local_entry_times(_entry_times_path, _entry_lists(), checks::iso_to_second(_now_seconds()));
+}
+
+}  // namespace tevlo::app
