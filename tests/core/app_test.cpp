@@ -15,7 +15,7 @@
 namespace tevlo::app {
 namespace {
 
-using namespace std::chrono_literals;
+using namespace std::chrono;
 
 std::string log_text() {
     std::ifstream in(get_logger().active_file(), std::ios::binary);
@@ -29,6 +29,10 @@ protected:
     testing::TempHome home;
     std::filesystem::path hive_file = home.path() / "registry.json";
     testing::ManualTimerService* timers = nullptr;
+    // Tuesday, 15 December 2026, 09:05 local time.
+    LocalDateTime start_time = local_days{year{2026} / December / 15} + 9h + 5min;
+    // What the random source draws for the jitter.
+    long long drawn = 0;
 
     std::unique_ptr<TevloNewsWatcherApp> make_app() {
         auto manual = std::make_unique<testing::ManualTimerService>();
@@ -36,8 +40,8 @@ protected:
         return std::make_unique<TevloNewsWatcherApp>(AppServices{
             .hive = platform::open_file_hive(hive_file, [](const std::string&) {}),
             .timers = std::move(manual),
-            .clock = std::make_unique<testing::FakeClock>(LocalDateTime{} + 24h),
-            .random = [](long long, long long) { return 0LL; },
+            .clock = std::make_unique<testing::FakeClock>(start_time),
+            .random = [this](long long, long long) { return drawn; },
         });
     }
     std::optional<platform::RegValue> stored(const std::string& name) {
@@ -119,6 +123,46 @@ TEST_F(AppTest, CopiedTextStaysOnTheClipboard) {
     auto app = make_app();
     app->_copy_to_clipboard("Prüfsumme 0123abcd");
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "Prüfsumme 0123abcd");
+}
+
+TEST_F(AppTest, TheNextCheckFollowsTheProfileWithItsJitter) {
+    drawn = -12;
+    auto app = make_app();
+    const auto profile = checks::load_schedule_profile(app->_schedule_dir, 10);
+    const auto now = floor<seconds>(start_time);
+    const auto base = profile->next_run_after(now);
+
+    app->_schedule_next_check(false);
+    EXPECT_EQ(timers->pending_delays(), std::vector<long long>{duration_cast<milliseconds>(base - now).count() - 12000});
+    const std::string log = log_text();
+    EXPECT_NE(log.find("Nächste Abfrage geplant | basis=" + checks::iso_to_second(base) + " | jitter=-12s | ziel=" +
+                       checks::iso_to_second(base - 12s) + " | profil=10 | halbfenster="),
+              std::string::npos)
+        << log;
+
+    app->_schedule_next_check(true);
+    EXPECT_EQ(timers->pending_delays(), std::vector<long long>{1000}) << "one timer, the immediate one";
+    app->settings.is_active = false;
+    app->_schedule_next_check(true);
+    EXPECT_TRUE(timers->pending_delays().empty());
+}
+
+TEST_F(AppTest, AMissingProfileFallsBackToTenAndNoneAtAllIsAWarning) {
+    auto app = make_app();
+    testing::TempHome schedules;
+    std::filesystem::copy(app->_schedule_dir / "request_schedule_10.json", schedules.path());
+    app->_schedule_dir = schedules.path();
+    app->settings.requests_per_day = 35;
+    app->_ensure_schedule_selection();
+    EXPECT_EQ(app->settings.requests_per_day, 10);
+
+    testing::TempHome empty;  // loaded profiles are remembered, so another folder
+    app->_schedule_dir = empty.path();
+    EXPECT_THROW(app->_ensure_schedule_selection(), checks::ScheduleProfileError);
+    app->_schedule_next_check(false);
+    EXPECT_EQ(app->_last_health_state, "warning");
+    EXPECT_EQ(app->_last_warning_text, "Zeitplanfehler: Keine gueltige Zeitplandatei im Ordner " + empty.path().string());
+    EXPECT_EQ(timers->pending_delays(), std::vector<long long>{3600000}) << "checked again in an hour";
 }
 
 }  // namespace

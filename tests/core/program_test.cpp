@@ -64,9 +64,13 @@ protected:
                 process.readAllStandardError().toStdString(), clock.elapsed()};
     }
 
-    bool wait_for_log(const std::string& text) {
+    // Waits until the log holds `text` at least `times` times.
+    bool wait_for_log(const std::string& text, int times = 1) {
         for (int i = 0; i < 200; ++i) {
-            if (read_file(log_file).find(text) != std::string::npos) return true;
+            const std::string log = read_file(log_file);
+            int found = 0;
+            for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++found;
+            if (found >= times) return true;
             QThread::msleep(50);
         }
         return false;
@@ -127,6 +131,8 @@ public:
     DemoSite& operator=(const DemoSite&) = delete;
 
     const std::string& url() const { return url_; }
+    // One more article on top of the front page; the oldest card leaves it.
+    void publish() { ::kill(static_cast<pid_t>(server_.processId()), SIGUSR1); }
 
 private:
     QProcess server_;
@@ -163,6 +169,73 @@ TEST_F(ProgramTest, SelfTestReadsTheDemoSiteBesideTheTrayProgram) {
     EXPECT_EQ(tray.state(), QProcess::Running);
     tray.terminate();
     EXPECT_TRUE(tray.waitForFinished(5000));
+}
+
+TEST_F(ProgramTest, ChecksTheSiteAndKeepsWhatItFound) {
+    DemoSite demo;
+    ASSERT_FALSE(demo.url().empty());
+    site_url = demo.url();
+    const fs::path data = home.path() / ".tevlo-news-watcher";
+
+    QProcess first;
+    start(first);
+    ASSERT_TRUE(wait_for_log("Abruf abgeschlossen")) << read_file(log_file);
+    EXPECT_NE(read_file(log_file).find("Abruf abgeschlossen | manuell=False | status=active | artikel=21 | neue_artikel=0 | "
+                                       "kommentare=9 | neue_kommentare=0 | service=13 | neue_service=0 | not_modified=False"),
+              std::string::npos)
+        << "the first check stores everything as read";
+    EXPECT_TRUE(wait_for_log("Nächste Abfrage geplant | basis="));
+    first.terminate();
+    ASSERT_TRUE(first.waitForFinished(5000));
+
+    demo.publish();
+    QThread::msleep(200);
+    QProcess second;
+    start(second);
+    ASSERT_TRUE(wait_for_log("Abruf abgeschlossen", 2)) << read_file(log_file);
+    const std::string log = read_file(log_file);
+    EXPECT_NE(log.find("artikel=22 | neue_artikel=1 | kommentare=9 | neue_kommentare=0"), std::string::npos) << log;
+    second.terminate();
+    ASSERT_TRUE(second.waitForFinished(5000));
+
+    const auto hive = nlohmann::json::parse(read_file(hive_file));
+    const auto& values = hive["keys"]["Software\\TevloSoftware\\Tevlo News Watcher"];
+    const auto articles = nlohmann::json::parse(values["ArticlesJson"]["value"].get<std::string>());
+    ASSERT_EQ(articles.size(), 21U) << "only current articles are kept in the settings";
+    EXPECT_FALSE(articles[0]["read"]) << "the new article on top is unread";
+    EXPECT_TRUE(articles[1]["read"]);
+    EXPECT_EQ(values["InstallStatSent"]["value"], 1);
+    EXPECT_FALSE(values["NewsEtag"]["value"].get<std::string>().empty());
+
+    const auto archive = nlohmann::json::parse(read_file(data / "archivierte-eintraege.json"));
+    ASSERT_EQ(archive["articles"].size(), 1U);
+    EXPECT_EQ(archive["articles"][0]["title"], "Bürgermeisterin Jensen zieht Bilanz der Saison");
+    EXPECT_EQ(archive["articles"][0]["archived"], true);
+    EXPECT_EQ(archive["articles"][0]["archived_iso"].get<std::string>().size(), 19U);
+
+    const auto times = nlohmann::json::parse(read_file(data / "entry-times.json"));
+    EXPECT_EQ(times["schema"], 1);
+    EXPECT_GE(times["entries"].size(), 40U);
+}
+
+TEST_F(ProgramTest, AKillAtAnyMomentLeavesWholeFiles) {
+    DemoSite demo;
+    ASSERT_FALSE(demo.url().empty());
+    site_url = demo.url();
+    const fs::path data = home.path() / ".tevlo-news-watcher";
+    for (const int after_ms : {50, 300, 900, 1000, 1030, 1060, 1100, 1200}) {
+        demo.publish();
+        QProcess program;
+        start(program);
+        QThread::msleep(static_cast<unsigned long>(after_ms));
+        ::kill(static_cast<pid_t>(program.processId()), SIGKILL);
+        ASSERT_TRUE(program.waitForFinished(5000));
+        for (const fs::path& file : {hive_file, data / "archivierte-eintraege.json", data / "entry-times.json"}) {
+            if (fs::exists(file)) {
+                EXPECT_TRUE(nlohmann::json::accept(read_file(file))) << file << " after " << after_ms << " ms";
+            }
+        }
+    }
 }
 
 TEST_F(ProgramTest, SelfTestWithoutTheSiteFailsOfflineAtOnce) {

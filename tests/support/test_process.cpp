@@ -17,6 +17,10 @@ std::filesystem::path prepare_test_process() {
         std::filesystem::temp_directory_path() / ("tevlo-test-process-" + std::to_string(getpid()));
     setenv("HOME", home.c_str(), 1);
     unsetenv("LOCALAPPDATA");
+    // Nothing a test runs may reach outside this machine: the program's own
+    // addresses lead to a closed port unless a test serves them.
+    setenv("TEVLO_NEWS_BASE_URL", "http://127.0.0.1:9/", 1);
+    setenv("TEVLO_MAKER_BASE_URL", "http://127.0.0.1:9/", 1);
     app::set_thread_name("MainThread");
     app::get_logger();
     return home;
