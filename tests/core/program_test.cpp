@@ -81,6 +81,11 @@ TEST_F(ProgramTest, RunsOnceEndsOnTerminationAndLeavesItsSettings) {
     QProcess first;
     start(first);
     ASSERT_TRUE(wait_for_log("Tray-Icon Start angefordert")) << read_file(log_file);
+    // The site is a closed port: the first check, a second after the start, fails.
+    ASSERT_TRUE(wait_for_log("Nächste Abfrage geplant")) << read_file(log_file);
+    EXPECT_NE(read_file(log_file).find(" | WARNING | MainThread | Abruf fehlgeschlagen | status=offline | "
+                                       "meldung=Keine Internetverbindung.\n"),
+              std::string::npos);
 
     const auto hive = nlohmann::json::parse(read_file(hive_file));
     EXPECT_EQ(hive["format"], "tevlo-registry-hive");
