@@ -6,6 +6,7 @@
 #include "core/app_logging.h"
 #include "core/paths.h"
 #include "core/tevlo_news_watcher.h"
+#include "news/datetime_parse.h"
 #include "news/news_service.h"
 #include "platform/thread_name.h"
 
@@ -18,8 +19,6 @@ using namespace std::chrono;
 namespace {
 
 constexpr int SCHEDULE_ERROR_RETRY_MS = 3'600'000;
-
-std::string iso_seconds(local_seconds moment) { return checks::iso_to_second(moment); }
 
 }  // namespace
 
@@ -69,7 +68,7 @@ void TevloNewsWatcherApp::_schedule_next_check(bool immediate) {
     }
     const auto delay = duration_cast<milliseconds>(plan.target - clock_->now());
     get_logger().info("Nächste Abfrage geplant | basis=%s | jitter=%ss | ziel=%s | profil=%s | halbfenster=%ss",
-                      iso_seconds(plan.base), plan.jitter_seconds, iso_seconds(plan.target),
+                      news::format_iso_second(plan.base), plan.jitter_seconds, news::format_iso_second(plan.target),
                       _effective_requests_per_day(), plan.half_window_seconds);
     const long long delay_ms = std::max<long long>(1000, delay.count());
     _check_job = timers_->schedule(static_cast<int>(std::min<long long>(delay_ms, std::numeric_limits<int>::max())),
@@ -154,7 +153,7 @@ void TevloNewsWatcherApp::_apply_fetch_result(news::NewsFetchResult result, bool
         if (!last_modified.empty()) {
             settings.news_last_modified = last_modified;
         }
-        settings.last_check_iso = iso_seconds(now);
+        settings.last_check_iso = news::format_iso_second(now);
         _last_health_state = std::string(STATE_ACTIVE);
         _last_warning_text.clear();
         _is_check_running = false;
@@ -182,7 +181,7 @@ void TevloNewsWatcherApp::_apply_fetch_result(news::NewsFetchResult result, bool
 }
 
 void TevloNewsWatcherApp::_handle_news_error(const news::NewsServiceError& error) {
-    settings.last_check_iso = iso_seconds(_now_seconds());
+    settings.last_check_iso = news::format_iso_second(_now_seconds());
     _last_health_state = error.state();
     _last_warning_text = error.what();
     _is_check_running = false;

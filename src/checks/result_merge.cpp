@@ -4,7 +4,6 @@
 #include "news/datetime_parse.h"
 #include "news/text.h"
 
-#include <charconv>
 #include <cstddef>
 #include <iterator>
 #include <map>
@@ -27,83 +26,8 @@ using news::ServiceEntry;
 constexpr std::string_view ANNOUNCED_PREFIX = "angekündigt: ";
 constexpr chrono::days LATEST_NOTICE_BEFORE_MEETING{3};
 
-void append_number(std::string& out, long long value, std::size_t width) {
-    const std::string digits = std::to_string(value);
-    if (digits.size() < width) {
-        out.append(width - digits.size(), '0');
-    }
-    out += digits;
-}
-
-struct Fields {
-    long long year = 0;
-    long long month = 0;
-    long long day = 0;
-    long long hour = 0;
-    long long minute = 0;
-    long long second = 0;
-};
-
-Fields fields_of(chrono::local_seconds moment) {
-    const chrono::local_days day = chrono::floor<chrono::days>(moment);
-    const chrono::year_month_day date{day};
-    const chrono::hh_mm_ss<chrono::seconds> time{moment - day};
-    return {.year = static_cast<int>(date.year()),
-            .month = static_cast<unsigned>(date.month()),
-            .day = static_cast<unsigned>(date.day()),
-            .hour = time.hours().count(),
-            .minute = time.minutes().count(),
-            .second = time.seconds().count()};
-}
-
-std::string date_and_minute(const Fields& fields) {
-    std::string text;
-    append_number(text, fields.year, 4);
-    text += '-';
-    append_number(text, fields.month, 2);
-    text += '-';
-    append_number(text, fields.day, 2);
-    text += 'T';
-    append_number(text, fields.hour, 2);
-    text += ':';
-    append_number(text, fields.minute, 2);
-    return text;
-}
-
 std::string announcement_text(chrono::local_seconds moment) {
-    const Fields fields = fields_of(moment);
-    std::string text(ANNOUNCED_PREFIX);
-    append_number(text, fields.day, 2);
-    text += '.';
-    append_number(text, fields.month, 2);
-    text += '.';
-    append_number(text, fields.year, 4);
-    text += ' ';
-    append_number(text, fields.hour, 2);
-    text += ':';
-    append_number(text, fields.minute, 2);
-    text += " Uhr";
-    return text;
-}
-
-int number_at(std::string_view text, std::size_t offset, std::size_t length) {
-    int value = 0;
-    std::from_chars(text.data() + offset, text.data() + offset + length, value);
-    return value;
-}
-
-// Any ISO 8601 date and time as local time; the shared reader gives the
-// normal form YYYY-MM-DDTHH:MM, so seconds are dropped.
-std::optional<chrono::local_seconds> read_local_iso(std::string_view text) {
-    const std::string normal = news::_parse_iso_datetime_value(text).iso;
-    if (normal.size() != 16) {
-        return std::nullopt;
-    }
-    const chrono::year_month_day date{chrono::year{number_at(normal, 0, 4)},
-                                      chrono::month{static_cast<unsigned>(number_at(normal, 5, 2))},
-                                      chrono::day{static_cast<unsigned>(number_at(normal, 8, 2))}};
-    return chrono::local_days{date} + chrono::hours{number_at(normal, 11, 2)} +
-           chrono::minutes{number_at(normal, 14, 2)};
+    return std::string(ANNOUNCED_PREFIX) + news::format_display_datetime(moment);
 }
 
 bool carries_notice_time(std::string_view published_text) {
@@ -263,20 +187,8 @@ Entry& archive_entry(Entry& entry, std::string_view archive_iso) {
 
 }  // namespace
 
-std::string iso_to_minute(chrono::local_seconds moment) {
-    return date_and_minute(fields_of(moment));
-}
-
-std::string iso_to_second(chrono::local_seconds moment) {
-    const Fields fields = fields_of(moment);
-    std::string text = date_and_minute(fields);
-    text += ':';
-    append_number(text, fields.second, 2);
-    return text;
-}
-
 std::string _announcement_text_for_iso(std::string_view iso, chrono::local_seconds now) {
-    return announcement_text(read_local_iso(iso).value_or(now));
+    return announcement_text(news::read_local_datetime(iso).value_or(now));
 }
 
 void _apply_meeting_notice_time(ServiceEntry& entry, std::string_view fallback_iso, std::string_view fallback_text,
@@ -284,17 +196,17 @@ void _apply_meeting_notice_time(ServiceEntry& entry, std::string_view fallback_i
     const bool carries_notice = carries_notice_time(entry.published_text);
     std::string notice_iso(carries_notice && !entry.published_iso.empty() ? entry.published_iso : fallback_iso);
     std::string notice_text(carries_notice && !entry.published_text.empty() ? entry.published_text : fallback_text);
-    std::optional<chrono::local_seconds> notice = read_local_iso(notice_iso);
+    std::optional<chrono::local_seconds> notice = news::read_local_datetime(notice_iso);
     if (!notice) {
         notice = now;
-        notice_iso = iso_to_minute(now);
+        notice_iso = news::format_iso_minute(now);
         notice_text = _announcement_text_for_iso(notice_iso, now);
     }
     const std::optional<chrono::local_seconds> meeting =
-        entry.event_iso.empty() ? std::nullopt : read_local_iso(entry.event_iso);
+        entry.event_iso.empty() ? std::nullopt : news::read_local_datetime(entry.event_iso);
     if (meeting && *meeting - *notice < LATEST_NOTICE_BEFORE_MEETING) {
         const chrono::local_seconds latest = *meeting - LATEST_NOTICE_BEFORE_MEETING;
-        notice_iso = iso_to_minute(latest);
+        notice_iso = news::format_iso_minute(latest);
         notice_text = _announcement_text_for_iso(notice_iso, now);
     }
     entry.published_iso = std::move(notice_iso);
@@ -315,8 +227,8 @@ ServiceEntry& _archive_service_entry(ServiceEntry& entry, std::string_view archi
 
 MergedEntries merge_fetch_result(const news::EntryLists& previous, news::NewsFetchResult result,
                                  const std::set<std::string>& active_topics, chrono::local_seconds now) {
-    const std::string archive_iso = iso_to_second(now);
-    NoticeTime first_notice{.iso = iso_to_minute(now), .text = {}};
+    const std::string archive_iso = news::format_iso_second(now);
+    NoticeTime first_notice{.iso = news::format_iso_minute(now), .text = {}};
     first_notice.text = _announcement_text_for_iso(first_notice.iso, now);
 
     MergedEntries merged;

@@ -46,8 +46,4 @@ news::Article& _archive_article(news::Article& article, std::string_view archive
 news::RecentComment& _archive_comment(news::RecentComment& comment, std::string_view archive_iso);
 news::ServiceEntry& _archive_service_entry(news::ServiceEntry& entry, std::string_view archive_iso);
 
-// YYYY-MM-DDTHH:MM:SS and YYYY-MM-DDTHH:MM.
-std::string iso_to_second(std::chrono::local_seconds moment);
-std::string iso_to_minute(std::chrono::local_seconds moment);
-
 }  // namespace tevlo::checks

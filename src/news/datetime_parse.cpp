@@ -366,19 +366,50 @@ DateTimePair parse_publication_datetime(std::string_view text) {
 }
 
 DateTimePair _parse_iso_datetime_value(std::string_view value) {
-    const std::string trimmed = trim(value);
-    if (trimmed.empty()) {
+    const std::optional<chrono::local_seconds> moment = read_local_datetime(value);
+    if (!moment) {
         return {};
     }
-    const std::optional<IsoValue> parsed = read_iso(replace_every(trimmed, "Z", "+00:00"));
+    return {.iso = format_iso_minute(*moment), .text = format_display_datetime(*moment)};
+}
+
+namespace {
+
+LocalTime local_time_of(chrono::local_seconds moment) {
+    const chrono::local_days day = chrono::floor<chrono::days>(moment);
+    const chrono::hh_mm_ss<chrono::seconds> time{moment - day};
+    return {chrono::year_month_day{day}, static_cast<int>(time.hours().count()),
+            static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count())};
+}
+
+}  // namespace
+
+std::optional<chrono::local_seconds> read_local_datetime(std::string_view value) {
+    const std::string trimmed = trim(value);
+    const std::optional<IsoValue> parsed = trimmed.empty() ? std::nullopt : read_iso(replace_every(trimmed, "Z", "+00:00"));
     if (!parsed) {
-        return {};
+        return std::nullopt;
     }
     const std::optional<LocalTime> time = parsed->offset_minutes ? to_local_time(*parsed) : parsed->time;
     if (!time) {
-        return {};
+        return std::nullopt;
     }
-    return {.iso = iso_text(*time), .text = display_date_and_time(*time)};
+    return chrono::local_days{time->date} + chrono::hours{time->hour} + chrono::minutes{time->minute} +
+           chrono::seconds{time->second};
+}
+
+std::string format_iso_minute(chrono::local_seconds moment) { return iso_text(local_time_of(moment)); }
+
+std::string format_iso_second(chrono::local_seconds moment) {
+    const LocalTime time = local_time_of(moment);
+    std::string text = iso_text(time);
+    text += ':';
+    append_number(text, time.second, 2);
+    return text;
+}
+
+std::string format_display_datetime(chrono::local_seconds moment) {
+    return display_date_and_time(local_time_of(moment));
 }
 
 DateTimePair _sanitize_known_time(const nlohmann::json& value) {

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -71,6 +72,14 @@ bool _has_explicit_publication_time(const Article& article);
 // limit.
 std::vector<std::string> _iter_json_ld_values(const nlohmann::json& payload, std::string_view key);
 std::vector<std::string> _iter_json_ld_values(const nlohmann::ordered_json& payload, std::string_view key);
+
+// A stored ISO 8601 value as local time to the second (an offset is
+// converted); nothing when it cannot be read.
+std::optional<std::chrono::local_seconds> read_local_datetime(std::string_view value);
+// "YYYY-MM-DDTHH:MM", "YYYY-MM-DDTHH:MM:SS" and "%d.%m.%Y %H:%M Uhr" of a local moment.
+std::string format_iso_minute(std::chrono::local_seconds moment);
+std::string format_iso_second(std::chrono::local_seconds moment);
+std::string format_display_datetime(std::chrono::local_seconds moment);
 
 // The publication or modification time a page declares in its meta elements
 // or its JSON-LD data; two empty texts when it declares none.

@@ -1,8 +1,8 @@
 // Entry persistence of the application object: the archive file and the
 // known-entry-times file, with the Qt dialogs of the archive commands.
 
-#include "checks/result_merge.h"
 #include "core/tevlo_news_watcher.h"
+#include "news/datetime_parse.h"
 #include "news/news_session.h"
 #include "persistence/archive.h"
 #include "persistence/entry_times_sync.h"
@@ -63,7 +63,7 @@ void TevloNewsWatcherApp::_restore_archive_entries_from_file() {
 
 void TevloNewsWatcherApp::_save_archive_entries() {
     news::EntryLists lists = _entry_lists();
-    persistence::save_archive_file(_archive_path, lists, checks::iso_to_second(_now_seconds()));
+    persistence::save_archive_file(_archive_path, lists, news::format_iso_second(_now_seconds()));
     _set_entry_lists(std::move(lists));
 }
 
@@ -97,11 +97,11 @@ void TevloNewsWatcherApp::clear_archive() {
 
 void TevloNewsWatcherApp::_sync_entry_times_at_start() {
     news::NewsSession session;
-    persistence::sync_entry_times_at_start(_entry_times_path, session, checks::iso_to_second(_now_seconds()));
+    persistence::sync_entry_times_at_start(_entry_times_path, session, news::format_iso_second(_now_seconds()));
 }
 
 void TevloNewsWatcherApp::_maybe_write_local_entry_times() {
-    persistence::write_local_entry_times(_entry_times_path, _entry_lists(), checks::iso_to_second(_now_seconds()));
+    persistence::write_local_entry_times(_entry_times_path, _entry_lists(), news::format_iso_second(_now_seconds()));
 }
 
 }  // namespace tevlo::app

@@ -3,13 +3,11 @@
 #include "core/app_logging.h"
 #include "core/app_metadata.h"
 #include "core/json_text.h"
+#include "news/datetime_parse.h"
 #include "news/text.h"
 #include "platform/atomic_file.h"
-#include "platform/local_time.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <ctime>
 #include <exception>
 #include <iterator>
 #include <numeric>
@@ -29,146 +27,18 @@ using news::RecentComment;
 using news::ServiceEntry;
 using nlohmann::ordered_json;
 
-// Reads `count` decimal digits at `pos`, advancing it.
-std::optional<int> digits_at(std::string_view text, std::size_t& pos, std::size_t count) {
-    if (pos + count > text.size()) {
-        return std::nullopt;
-    }
-    int value = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const char c = text[pos + i];
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + (c - '0');
-    }
-    pos += count;
-    return value;
-}
-
-bool take(std::string_view text, std::size_t& pos, char wanted) {
-    if (pos < text.size() && text[pos] == wanted) {
-        ++pos;
-        return true;
-    }
-    return false;
-}
-
-// "YYYY-MM-DD", optionally "T" or a blank and "HH:MM", ":SS" and a fraction;
-// a "Z" or UTC offset behind it is converted to the computer's local time.
-std::optional<chrono::local_seconds> read_local_datetime(std::string_view text) {
-    std::size_t pos = 0;
-    const auto year = digits_at(text, pos, 4);
-    const bool dash1 = take(text, pos, '-');
-    const auto month = digits_at(text, pos, 2);
-    const bool dash2 = take(text, pos, '-');
-    const auto day = digits_at(text, pos, 2);
-    if (!year || !dash1 || !month || !dash2 || !day) {
-        return std::nullopt;
-    }
-    const chrono::year_month_day date{chrono::year(*year), chrono::month(static_cast<unsigned>(*month)),
-                                      chrono::day(static_cast<unsigned>(*day))};
-    if (!date.ok()) {
-        return std::nullopt;
-    }
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
-    if (take(text, pos, 'T') || take(text, pos, ' ')) {
-        const auto h = digits_at(text, pos, 2);
-        const bool colon = take(text, pos, ':');
-        const auto m = digits_at(text, pos, 2);
-        if (!h || !colon || !m || *h > 23 || *m > 59) {
-            return std::nullopt;
-        }
-        hour = *h;
-        minute = *m;
-        if (take(text, pos, ':')) {
-            const auto s = digits_at(text, pos, 2);
-            if (!s || *s > 59) {
-                return std::nullopt;
-            }
-            second = *s;
-            if (take(text, pos, '.') || take(text, pos, ',')) {
-                const std::size_t start = pos;
-                while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
-                    ++pos;
-                }
-                if (pos == start) {
-                    return std::nullopt;
-                }
-            }
-        }
-    }
-    const chrono::local_seconds wall =
-        chrono::local_days(date) + chrono::hours(hour) + chrono::minutes(minute) + chrono::seconds(second);
-    if (pos == text.size()) {
-        return wall;
-    }
-    int offset_minutes = 0;
-    if (!take(text, pos, 'Z')) {
-        const bool plus = take(text, pos, '+');
-        if (!plus && !take(text, pos, '-')) {
-            return std::nullopt;
-        }
-        const auto h = digits_at(text, pos, 2);
-        take(text, pos, ':');
-        const auto m = digits_at(text, pos, 2);
-        if (!h || !m || *h > 23 || *m > 59) {
-            return std::nullopt;
-        }
-        offset_minutes = (plus ? 1 : -1) * (*h * 60 + *m);
-    }
-    if (pos != text.size()) {
-        return std::nullopt;
-    }
-    const auto utc = wall.time_since_epoch() - chrono::minutes(offset_minutes);
-    const std::tm local = platform::local_calendar(static_cast<std::time_t>(utc.count()));
-    const chrono::year_month_day local_date{chrono::year(local.tm_year + 1900),
-                                            chrono::month(static_cast<unsigned>(local.tm_mon + 1)),
-                                            chrono::day(static_cast<unsigned>(local.tm_mday))};
-    return chrono::local_days(local_date) + chrono::hours(local.tm_hour) + chrono::minutes(local.tm_min) +
-           chrono::seconds(local.tm_sec);
-}
-
 chrono::local_seconds sort_time_of(std::string_view published_iso, std::string_view archived_iso) {
     constexpr chrono::local_seconds earliest = chrono::local_seconds::min();
-    return std::max(read_local_datetime(published_iso).value_or(earliest),
-                    read_local_datetime(archived_iso).value_or(earliest));
+    return std::max(news::read_local_datetime(published_iso).value_or(earliest),
+                    news::read_local_datetime(archived_iso).value_or(earliest));
 }
 
-struct CalendarFields {
-    int year;
-    unsigned month;
-    unsigned day;
-    long hour;
-    long minute;
-    long second;
-};
-
-CalendarFields fields_of(chrono::local_seconds moment) {
-    const auto day = chrono::floor<chrono::days>(moment);
-    const chrono::year_month_day date{day};
-    const chrono::hh_mm_ss time{moment - day};
-    return {static_cast<int>(date.year()), static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-            static_cast<long>(time.hours().count()), static_cast<long>(time.minutes().count()),
-            static_cast<long>(time.seconds().count())};
-}
-
-std::string iso_seconds(chrono::local_seconds moment) {
-    const CalendarFields f = fields_of(moment);
-    char text[64];
-    std::snprintf(text, sizeof(text), "%04d-%02u-%02uT%02ld:%02ld:%02ld", f.year, f.month, f.day, f.hour, f.minute,
-                  f.second);
-    return text;
-}
-
+// "tevlo-news-watcher-archiv-YYYYMMDD-HHMMSS.json": the local time without separators.
 std::string export_file_name(chrono::local_seconds moment) {
-    const CalendarFields f = fields_of(moment);
-    char text[96];
-    std::snprintf(text, sizeof(text), "tevlo-news-watcher-archiv-%04d%02u%02u-%02ld%02ld%02ld.json", f.year, f.month,
-                  f.day, f.hour, f.minute, f.second);
-    return text;
+    std::string stamp = news::format_iso_second(moment);
+    std::erase_if(stamp, [](char c) { return c == '-' || c == ':'; });
+    std::replace(stamp.begin(), stamp.end(), 'T', '-');
+    return "tevlo-news-watcher-archiv-" + stamp + ".json";
 }
 
 // UTF-8 on every platform; path::string() would use the Windows code page.
@@ -415,7 +285,7 @@ void save_archive_file(const fs::path& path, EntryLists& lists, const std::strin
 }
 
 void export_archive(const fs::path& path, EntryLists& lists, ArchiveDialogs& dialogs, chrono::local_seconds now) {
-    save_archive_file(path, lists, iso_seconds(now));
+    save_archive_file(path, lists, news::format_iso_second(now));
     std::error_code ignored;
     if (archived_entry_count(lists) == 0 || !fs::exists(path, ignored)) {
         dialogs.show_info("Das Archiv ist leer.");
@@ -466,7 +336,7 @@ void clear_archive(const fs::path& path, EntryLists& lists, ArchiveDialogs& dial
         return;
     }
     const std::size_t removed_count = _remove_archived_entries_from_settings(lists);
-    save_archive_file(path, lists, iso_seconds(now));
+    save_archive_file(path, lists, news::format_iso_second(now));
     get_logger().info("Archiv geleert | eintraege=%s", removed_count);
     if (refresh_visual_state) {
         refresh_visual_state();

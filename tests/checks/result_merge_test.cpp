@@ -1,4 +1,5 @@
 #include "checks/result_merge.h"
+#include "news/datetime_parse.h"
 
 #include <gtest/gtest.h>
 
@@ -355,8 +356,8 @@ TEST(MeetingNoticeTime, FirstNoticeSurvivesLaterChecks) {
 
 TEST(MeetingNoticeTime, TextAndIsoForms) {
     const local_seconds now = local_days{year{2026} / January / 2} + hours{3} + minutes{4} + seconds{5};
-    EXPECT_EQ(iso_to_second(now), "2026-01-02T03:04:05");
-    EXPECT_EQ(iso_to_minute(now), "2026-01-02T03:04");
+    EXPECT_EQ(news::format_iso_second(now), "2026-01-02T03:04:05");
+    EXPECT_EQ(news::format_iso_minute(now), "2026-01-02T03:04");
     EXPECT_EQ(_announcement_text_for_iso("2026-06-01T10:15", now), "angekündigt: 01.06.2026 10:15 Uhr");
     EXPECT_EQ(_announcement_text_for_iso("2026-06-01", now), "angekündigt: 01.06.2026 00:00 Uhr");
     EXPECT_EQ(_announcement_text_for_iso("", now), "angekündigt: 02.01.2026 03:04 Uhr");

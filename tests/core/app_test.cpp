@@ -1,5 +1,6 @@
 #include "core/app_logging.h"
 #include "core/tevlo_news_watcher.h"
+#include "news/datetime_parse.h"
 #include "support/fake_timers.h"
 #include "support/temp_home.h"
 
@@ -135,8 +136,8 @@ TEST_F(AppTest, TheNextCheckFollowsTheProfileWithItsJitter) {
     app->_schedule_next_check(false);
     EXPECT_EQ(timers->pending_delays(), std::vector<long long>{duration_cast<milliseconds>(base - now).count() - 12000});
     const std::string log = log_text();
-    EXPECT_NE(log.find("Nächste Abfrage geplant | basis=" + checks::iso_to_second(base) + " | jitter=-12s | ziel=" +
-                       checks::iso_to_second(base - 12s) + " | profil=10 | halbfenster="),
+    EXPECT_NE(log.find("Nächste Abfrage geplant | basis=" + news::format_iso_second(base) + " | jitter=-12s | ziel=" +
+                       news::format_iso_second(base - 12s) + " | profil=10 | halbfenster="),
               std::string::npos)
         << log;
 
