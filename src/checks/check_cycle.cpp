@@ -129,8 +129,8 @@ void TevloNewsWatcherApp::_start_check(bool manual) {
             queue->push([this, result, manual] { _apply_fetch_result(std::move(*result), manual); });
         } catch (const news::NewsServiceError& error) {
             queue->push([this, error] { _handle_news_error(error); });
-        } catch (const std::exception& error) {
-            const news::NewsServiceError unexpected("warning", std::string("Unerwarteter Zustand: ") + error.what());
+        } catch (...) {
+            const news::NewsServiceError unexpected("warning", "Unerwarteter Zustand: " + current_error_text());
             queue->push([this, unexpected] { _handle_news_error(unexpected); });
         }
     }).detach();
@@ -201,7 +201,8 @@ void TevloNewsWatcherApp::_queue_install_stat_ping() {
         try {
             news::HttpClient().get(address, {}, seconds(INSTALL_STAT_TIMEOUT_SECONDS));
             get_logger().info("Einmaliger Statistikabruf erfolgreich");
-        } catch (const news::HttpError&) {
+        } catch (const std::exception&) {
+            // Nothing but this line depends on the answer.
             get_logger().warning("Einmaliger Statistikabruf fehlgeschlagen");
         }
     }).detach();
