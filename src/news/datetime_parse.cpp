@@ -267,23 +267,14 @@ DateTimePair date_in_text(const std::string& text, int day, int month, int year,
     return {.iso = iso_text(time), .text = explicit_time ? display_date_and_time(time) : display_date(time)};
 }
 
-// A member holding anything but a string reads as missing.
-template <class Json>
-std::string text_member(const Json& map, const char* key) {
-    const auto found = map.find(key);
-    if (found == map.end() || !found->is_string()) {
-        return {};
-    }
-    return trim(found->template get_ref<const std::string&>());
-}
 
 template <class Json>
 DateTimePair sanitize_known_time(const Json& value) {
     if (!value.is_object()) {
         return {};
     }
-    const std::string iso = text_member(value, "published_iso");
-    std::string text = text_member(value, "published_text");
+    const std::string iso = _text_member(value, "published_iso");
+    std::string text = _text_member(value, "published_text");
     const std::optional<IsoValue> parsed = iso.empty() ? std::nullopt : read_iso(iso);
     if (!parsed) {
         return {};

@@ -17,12 +17,7 @@ namespace {
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 constexpr std::array<std::string_view, 3> SERVICE_KINDS = {"jobs", "homes", "meetings"};
 
-std::string member_text(const ordered_json& item, const char* name) {
-    const auto found = item.find(name);
-    return found != item.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
-
-std::string kind_of(const ordered_json& item) { return case_fold(trim(member_text(item, "kind"))); }
+std::string kind_of(const ordered_json& item) { return case_fold(_text_member(item, "kind")); }
 
 bool is_service_kind(std::string_view kind) {
     return std::find(SERVICE_KINDS.begin(), SERVICE_KINDS.end(), kind) != SERVICE_KINDS.end();
@@ -67,13 +62,13 @@ ordered_json empty_known_entry_time_payload() {
 LookupKey _known_entry_key_from_payload(const ordered_json& item) {
     const std::string kind = kind_of(item);
     if (kind == "article") {
-        return _known_article_key(member_text(item, "title"));
+        return _known_article_key(_text_member(item, "title"));
     }
     if (kind == "comment") {
-        return _known_comment_key(member_text(item, "author"), member_text(item, "article_title"));
+        return _known_comment_key(_text_member(item, "author"), _text_member(item, "article_title"));
     }
     if (is_service_kind(kind)) {
-        return _known_service_key(kind, member_text(item, "title"));
+        return _known_service_key(kind, _text_member(item, "title"));
     }
     return {};
 }
@@ -90,15 +85,15 @@ std::optional<ordered_json> _sanitize_known_entry_payload(const ordered_json& it
     const std::string kind = kind_of(item);
     ordered_json clean = {{"kind", kind}, {"published_iso", time.iso}, {"published_text", time.text}};
     if (kind == "article") {
-        clean["title"] = trim(member_text(item, "title"));
+        clean["title"] = _text_member(item, "title");
     } else if (kind == "comment") {
-        clean["author"] = trim(member_text(item, "author"));
-        clean["article_title"] = trim(member_text(item, "article_title"));
+        clean["author"] = _text_member(item, "author");
+        clean["article_title"] = _text_member(item, "article_title");
     } else {
-        if (std::string label = trim(member_text(item, "category_label")); !label.empty()) {
+        if (std::string label = _text_member(item, "category_label"); !label.empty()) {
             clean["category_label"] = std::move(label);
         }
-        clean["title"] = trim(member_text(item, "title"));
+        clean["title"] = _text_member(item, "title");
     }
     return clean;
 }

@@ -8,17 +8,6 @@
 namespace tevlo::news {
 namespace {
 
-// find() on a value that is not an object finds nothing, so such a value reads
-// as an empty map. A text field holding anything but a string reads as missing:
-// the program itself only ever stores strings there.
-template <class Json>
-std::string text_field(const Json& map, const char* key) {
-    const auto found = map.find(key);
-    if (found == map.end() || !found->is_string()) {
-        return {};
-    }
-    return trim(found->template get_ref<const std::string&>());
-}
 
 // Truth as stored maps have always been read: only null, zero, an empty text,
 // array or object are false besides false itself.
@@ -44,31 +33,31 @@ bool flag_field(const Json& map, const char* key, bool when_missing) {
 template <class Json>
 Article article_from(const Json& map) {
     return Article{
-        .title = text_field(map, "title"),
-        .url = text_field(map, "url"),
-        .image_url = text_field(map, "image_url"),
-        .summary = text_field(map, "summary"),
-        .published_text = text_field(map, "published_text"),
-        .published_iso = text_field(map, "published_iso"),
+        .title = _text_member(map, "title"),
+        .url = _text_member(map, "url"),
+        .image_url = _text_member(map, "image_url"),
+        .summary = _text_member(map, "summary"),
+        .published_text = _text_member(map, "published_text"),
+        .published_iso = _text_member(map, "published_iso"),
         .read = flag_field(map, "read", true),
         .archived = flag_field(map, "archived", false),
-        .archived_iso = text_field(map, "archived_iso"),
+        .archived_iso = _text_member(map, "archived_iso"),
     };
 }
 
 template <class Json>
 RecentComment comment_from(const Json& map) {
     RecentComment comment{
-        .author = text_field(map, "author"),
-        .article_title = text_field(map, "article_title"),
-        .article_url = normalize_article_url(text_field(map, "article_url")),
-        .comment_url = normalize_comment_url(text_field(map, "comment_url")),
-        .raw_text = text_field(map, "raw_text"),
-        .comment_id = text_field(map, "comment_id"),
-        .published_iso = text_field(map, "published_iso"),
+        .author = _text_member(map, "author"),
+        .article_title = _text_member(map, "article_title"),
+        .article_url = normalize_article_url(_text_member(map, "article_url")),
+        .comment_url = normalize_comment_url(_text_member(map, "comment_url")),
+        .raw_text = _text_member(map, "raw_text"),
+        .comment_id = _text_member(map, "comment_id"),
+        .published_iso = _text_member(map, "published_iso"),
         .read = flag_field(map, "read", true),
         .archived = flag_field(map, "archived", false),
-        .archived_iso = text_field(map, "archived_iso"),
+        .archived_iso = _text_member(map, "archived_iso"),
     };
     if (comment.comment_id.empty()) {
         comment.comment_id = build_comment_id(comment_id_parts(comment));
@@ -79,19 +68,19 @@ RecentComment comment_from(const Json& map) {
 template <class Json>
 ServiceEntry service_entry_from(const Json& map) {
     ServiceEntry entry{
-        .category = text_field(map, "category"),
-        .category_label = text_field(map, "category_label"),
-        .title = text_field(map, "title"),
-        .url = normalize_comment_url(text_field(map, "url")),
-        .published_text = text_field(map, "published_text"),
-        .published_iso = text_field(map, "published_iso"),
-        .summary = text_field(map, "summary"),
-        .entry_id = text_field(map, "entry_id"),
-        .event_iso = text_field(map, "event_iso"),
-        .event_text = text_field(map, "event_text"),
+        .category = _text_member(map, "category"),
+        .category_label = _text_member(map, "category_label"),
+        .title = _text_member(map, "title"),
+        .url = normalize_comment_url(_text_member(map, "url")),
+        .published_text = _text_member(map, "published_text"),
+        .published_iso = _text_member(map, "published_iso"),
+        .summary = _text_member(map, "summary"),
+        .entry_id = _text_member(map, "entry_id"),
+        .event_iso = _text_member(map, "event_iso"),
+        .event_text = _text_member(map, "event_text"),
         .read = flag_field(map, "read", true),
         .archived = flag_field(map, "archived", false),
-        .archived_iso = text_field(map, "archived_iso"),
+        .archived_iso = _text_member(map, "archived_iso"),
     };
     if (entry.entry_id.empty()) {
         entry.entry_id = build_service_entry_id(entry.category, entry.title, entry.url, entry.published_text);

@@ -3,6 +3,8 @@
 // The entry records of the news service, their stored map form, address
 // normalisation, identities and the lookup keys of known entry times.
 
+#include "news/text.h"
+
 #include <nlohmann/json.hpp>
 
 #include <set>
@@ -12,6 +14,18 @@
 #include <vector>
 
 namespace tevlo::news {
+
+// The trimmed text under `key` of a stored map. A missing key, a value that is
+// not a string, or a map that is not an object gives the empty text: the
+// program itself only ever stores strings there.
+template <class Json>
+std::string _text_member(const Json& map, const char* key) {
+    const auto found = map.find(key);
+    if (found == map.end() || !found->is_string()) {
+        return {};
+    }
+    return trim(found->template get_ref<const std::string&>());
+}
 
 // One news article of the front page; identified by its normalised url.
 struct Article {
