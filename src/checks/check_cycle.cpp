@@ -40,12 +40,7 @@ std::shared_ptr<const checks::ScheduleProfile> TevloNewsWatcherApp::_load_active
     return checks::load_schedule_profile(_schedule_dir, _effective_requests_per_day());
 }
 
-void TevloNewsWatcherApp::_cancel_scheduled_check() {
-    if (_check_job) {
-        timers_->cancel(*_check_job);
-        _check_job.reset();
-    }
-}
+void TevloNewsWatcherApp::_cancel_scheduled_check() { _cancel_timer(_check_job); }
 
 void TevloNewsWatcherApp::_schedule_next_check(bool immediate) {
     _cancel_scheduled_check();

@@ -2,7 +2,9 @@
 
 #include "core/app_logging.h"
 #include "core/paths.h"
+#include "core/qt_text.h"
 #include "core/qt_timer_service.h"
+#include "news/text.h"
 #include "platform/session_end.h"
 
 #include <QApplication>
@@ -13,19 +15,6 @@
 #include <random>
 
 namespace tevlo::app {
-
-namespace {
-
-QString qt_text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-void cancel_timer(TimerService& timers, std::optional<TimerHandle>& job) {
-    if (job) {
-        timers.cancel(*job);
-        job.reset();
-    }
-}
-
-}  // namespace
 
 AppServices AppServices::system() {
     auto generator = std::make_shared<std::mt19937_64>(std::random_device{}());
@@ -104,9 +93,9 @@ void TevloNewsWatcherApp::quit_app() {
     }
     quitting_ = true;
     _cancel_scheduled_check();
-    cancel_timer(*timers_, _sound_reminder_job);
-    cancel_timer(*timers_, _blink_job);
-    cancel_timer(*timers_, _ui_queue_job);
+    _cancel_timer(_sound_reminder_job);
+    _cancel_timer(_blink_job);
+    _cancel_timer(_ui_queue_job);
     // A settings file that cannot be written must not keep the user from quitting.
     try {
         registry.save(settings);
@@ -116,6 +105,13 @@ void TevloNewsWatcherApp::quit_app() {
     get_logger().info("App beendet");
     // Queued, so that quitting works the same before the main loop runs.
     QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void TevloNewsWatcherApp::_cancel_timer(std::optional<TimerHandle>& job) {
+    if (job) {
+        timers_->cancel(*job);
+        job.reset();
+    }
 }
 
 void TevloNewsWatcherApp::_queue_ui(UiQueue::Task task) { _ui_queue->push(std::move(task)); }
@@ -147,8 +143,8 @@ void TevloNewsWatcherApp::_apply_window_icon(QWidget* window) {
 }
 
 void TevloNewsWatcherApp::_open_url(const std::string& url) {
-    const QUrl address(qt_text(url));
-    if (!address.isValid() || (address.scheme() != "http" && address.scheme() != "https")) {
+    const QUrl address(qt_text(news::trim(url)));
+    if (!news::is_web_address(url) || !address.isValid()) {
         get_logger().warning("Adresse nicht geoeffnet: kein Web-Link | url=%s", url);
         return;
     }

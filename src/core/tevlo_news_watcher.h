@@ -119,6 +119,8 @@ private:
 
     void _refresh_visual_state();
     void _schedule_ui(int delay_ms, UiQueue::Task task);
+    // Cancels the timer, if one is pending, and forgets it.
+    void _cancel_timer(std::optional<TimerHandle>& job);
     std::chrono::local_seconds _now_seconds() const;
     // The lists of the settings as one value, and back.
     news::EntryLists _entry_lists() const;

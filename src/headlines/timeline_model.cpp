@@ -152,14 +152,8 @@ TimelineEntry comment_entry(RecentComment& comment) {
             .source = &comment};
 }
 
-// Anything else may run script or reach local files.
-bool is_web_address(std::string_view url) {
-    const std::string folded = news::case_fold(news::trim(url));
-    return folded.starts_with("http://") || folded.starts_with("https://");
-}
-
 void open_web_address(const std::string& url, TimelineActions& actions) {
-    if (!is_web_address(url)) {
+    if (!news::is_web_address(url)) {
         app::get_logger().warning("Adresse nicht geoeffnet: kein Web-Link | url=%s", url);
         return;
     }

@@ -196,6 +196,11 @@ std::string resolve_url(std::string_view base, std::string_view reference) {
     return std::string(resolved);
 }
 
+bool is_web_address(std::string_view url) {
+    const std::string folded = case_fold(trim(url));
+    return folded.starts_with("http://") || folded.starts_with("https://");
+}
+
 std::string percent_encode(std::string_view text, std::string_view also_keep) {
     constexpr std::string_view hex_digits = "0123456789ABCDEF";
     std::string encoded;

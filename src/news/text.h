@@ -47,6 +47,10 @@ std::string sha256_hex(std::string_view data);
 // it is.
 std::string resolve_url(std::string_view base, std::string_view reference);
 
+// An http or https address: the only kind the program hands to a browser,
+// since anything else taken from a page may run script or reach local files.
+bool is_web_address(std::string_view url);
+
 // Percent-encodes the UTF-8 bytes of `text` as %XX with upper-case digits.
 // ASCII letters, digits and "-._~" stay as they are, and so does every ASCII
 // character listed in `also_keep` (such as "/" for paths).

@@ -1,6 +1,7 @@
 // Entry persistence of the application object: the archive file and the
 // known-entry-times file, with the Qt dialogs of the archive commands.
 
+#include "core/qt_text.h"
 #include "core/tevlo_news_watcher.h"
 #include "news/datetime_parse.h"
 #include "news/news_session.h"
@@ -15,8 +16,6 @@
 namespace tevlo::app {
 
 namespace {
-
-QString qt_text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // Message boxes titled with the program's name, the save-file dialog and the clipboard.
 class QtArchiveDialogs final : public persistence::ArchiveDialogs {
