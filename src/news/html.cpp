@@ -26,30 +26,6 @@ bool is_ascii_alpha(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-char to_lower_ascii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string lower_ascii(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        c = to_lower_ascii(c);
-    }
-    return lower;
-}
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (to_lower_ascii(a[i]) != to_lower_ascii(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Tags the parser knows are numbered by GumboTag; other names get numbers
 // from GUMBO_TAG_LAST on.
 using TagId = std::size_t;
@@ -362,7 +338,7 @@ private:
     }
 
     TagId id_of(std::string_view name) {
-        std::string lower = lower_ascii(name);
+        std::string lower = ascii_lowercase(name);
         const GumboTag tag = gumbo_tagn_enum(lower.data(), static_cast<unsigned int>(lower.size()));
         if (tag != GUMBO_TAG_UNKNOWN) {
             return tag_id(tag);
@@ -917,7 +893,7 @@ std::string_view source_tag_name(const GumboElement& element) {
 
 struct TagName {
     explicit TagName(std::string_view name)
-        : lower(lower_ascii(name)), tag(gumbo_tagn_enum(lower.data(), static_cast<unsigned int>(lower.size()))) {}
+        : lower(ascii_lowercase(name)), tag(gumbo_tagn_enum(lower.data(), static_cast<unsigned int>(lower.size()))) {}
 
     bool matches(const GumboElement& element) const {
         if (tag != GUMBO_TAG_UNKNOWN) {
@@ -1131,7 +1107,7 @@ private:
         if (!name) {
             return std::nullopt;
         }
-        AttributeTest test{lower_ascii(*name), std::nullopt};
+        AttributeTest test{ascii_lowercase(*name), std::nullopt};
         skip_space();
         if (peek() == '=') {
             ++pos_;
@@ -1269,7 +1245,7 @@ std::string Element::tag_name() const {
     if (element.tag != GUMBO_TAG_UNKNOWN) {
         return gumbo_normalized_tagname(element.tag);
     }
-    return lower_ascii(source_tag_name(element));
+    return ascii_lowercase(source_tag_name(element));
 }
 
 std::optional<std::string_view> Element::attribute(std::string_view name) const {

@@ -1,5 +1,7 @@
 #include "news/http_client.h"
 
+#include "news/text.h"
+
 #include <curl/curl.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
@@ -30,23 +32,9 @@ std::string_view trim_blanks(std::string_view text) {
     return text.substr(begin, text.find_last_not_of(BLANKS) - begin + 1);
 }
 
-char ascii_lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string ascii_lowercase(std::string_view text) {
-    std::string lower(text);
-    std::ranges::transform(lower, lower.begin(), ascii_lower);
-    return lower;
-}
-
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, {}, ascii_lower, ascii_lower);
-}
-
 HttpHeaders::const_iterator find_header(const HttpHeaders& headers, std::string_view name) {
     return std::ranges::find_if(headers,
-                                [name](const auto& header) { return equals_ignoring_case(header.first, name); });
+                                [name](const auto& header) { return equals_ignoring_ascii_case(header.first, name); });
 }
 
 // Labels that browsers read differently from ICU: pages declared as Latin-1 or

@@ -47,6 +47,12 @@ std::string sha256_hex(std::string_view data);
 // it is.
 std::string resolve_url(std::string_view base, std::string_view reference);
 
+// Letter case of ASCII letters only, for names that protocols and markup
+// define in ASCII (header names, tag and attribute names, charset labels).
+char ascii_lower(char c);
+std::string ascii_lowercase(std::string_view text);
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
+
 // An http or https address: the only kind the program hands to a browser,
 // since anything else taken from a page may run script or reach local files.
 bool is_web_address(std::string_view url);
