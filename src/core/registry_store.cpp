@@ -33,28 +33,13 @@ std::optional<long long> parse_whole_number(std::string_view text) {
 // The entries of one stored list; a damaged list gives none, odd items are skipped.
 template <typename Record>
 std::vector<Record> records_from_json(const std::optional<std::string>& stored) {
-    std::vector<Record> records;
     const auto parsed = parse_json_bounded(stored && !stored->empty() ? *stored : "[]");
-    if (!parsed || !parsed->is_array()) {
-        return records;
-    }
-    for (const auto& item : *parsed) {
-        if (item.is_object()) {
-            records.push_back(Record::from_dict(item));
-        }
-    }
-    return records;
+    return parsed ? news::records_from_array<Record>(*parsed) : std::vector<Record>{};
 }
 
 template <typename Record, typename Keep>
 std::string current_records_json(const std::vector<Record>& records, Keep keep) {
-    nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const Record& record : records) {
-        if (!record.archived && keep(record)) {
-            list.push_back(record.to_dict());
-        }
-    }
-    return dump_compact(list);
+    return dump_compact(news::maps_of(records, [&](const Record& record) { return !record.archived && keep(record); }));
 }
 
 RegValue flag(bool value) { return RegValue::dword(value ? 1U : 0U); }

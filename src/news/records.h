@@ -102,6 +102,34 @@ struct EntryLists {
     bool operator==(const EntryLists&) const = default;
 };
 
+// The records of the objects in a stored JSON array, in order; anything that is
+// not an array gives none, and items that are not objects are skipped.
+template <class Record, class Json>
+std::vector<Record> records_from_array(const Json& array) {
+    std::vector<Record> records;
+    if (!array.is_array()) {
+        return records;
+    }
+    for (const auto& item : array) {
+        if (item.is_object()) {
+            records.push_back(Record::from_dict(item));
+        }
+    }
+    return records;
+}
+
+// The stored form of the records that `keep` selects, in order.
+template <class Record, class Keep>
+nlohmann::ordered_json maps_of(const std::vector<Record>& records, Keep keep) {
+    nlohmann::ordered_json maps = nlohmann::ordered_json::array();
+    for (const Record& record : records) {
+        if (keep(record)) {
+            maps.push_back(record.to_dict());
+        }
+    }
+    return maps;
+}
+
 // What one fetch returns.
 struct NewsFetchResult {
     std::vector<Article> articles;

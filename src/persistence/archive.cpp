@@ -60,15 +60,12 @@ std::string json_error_text(const std::string& text) {
 template <class Entry>
 void append_archived(std::vector<Entry>& out, const ordered_json& payload, const char* member) {
     const auto found = payload.find(member);
-    if (found == payload.end() || !found->is_array()) {
+    if (found == payload.end()) {
         return;
     }
-    for (const ordered_json& item : *found) {
-        if (item.is_object()) {
-            Entry entry = Entry::from_dict(item);
-            entry.archived = true;
-            out.push_back(std::move(entry));
-        }
+    for (Entry& entry : news::records_from_array<Entry>(*found)) {
+        entry.archived = true;
+        out.push_back(std::move(entry));
     }
 }
 
@@ -107,13 +104,7 @@ void restore_list(std::vector<Entry>& list, std::vector<Entry> from_file, KeyOf 
 
 template <class Entry>
 ordered_json archived_maps(const std::vector<Entry>& list) {
-    ordered_json maps = ordered_json::array();
-    for (const Entry& entry : list) {
-        if (entry.archived) {
-            maps.push_back(entry.to_dict());
-        }
-    }
-    return maps;
+    return news::maps_of(list, [](const Entry& entry) { return entry.archived; });
 }
 
 template <class Entry>
