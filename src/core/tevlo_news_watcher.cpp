@@ -5,11 +5,15 @@
 #include "core/qt_text.h"
 #include "core/qt_timer_service.h"
 #include "news/text.h"
+#include "notify/icon_art.h"
+#include "notify/tray_state.h"
 #include "platform/session_end.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QMessageBox>
+#include <QPixmap>
 #include <QUrl>
 
 #include <random>
@@ -25,15 +29,30 @@ AppServices AppServices::system() {
         .random = [generator](long long low, long long high) {
             return std::uniform_int_distribution<long long>(low, high)(*generator);
         },
+        .show_information = [](const std::string& text) {
+            QMessageBox::information(nullptr, qt_text(APP_NAME), qt_text(text));
+        },
     };
 }
 
+namespace {
+
+// Drawn before anything is loaded, so a missing template stops the start early.
+QIcon draw_window_icon(const std::filesystem::path& icon_source) {
+    return QIcon(QPixmap::fromImage(notify::create_tevlo_icon(icon_source, TRAY_STATE_COLORS.at(STATE_ACTIVE))));
+}
+
+}  // namespace
+
 TevloNewsWatcherApp::TevloNewsWatcherApp(AppServices services)
-    : registry(std::move(services.hive)),
+    : _icon_source(_resource_path("tevlo-umriss.png")),
+      _window_icon_photo(draw_window_icon(_icon_source)),
+      registry(std::move(services.hive)),
       settings(registry.load()),
       timers_(std::move(services.timers)),
       clock_(std::move(services.clock)),
       random_(std::move(services.random)),
+      show_information_(std::move(services.show_information)),
       _ui_queue(std::make_shared<UiQueue>()) {
     // The root window is never shown; it only parents the windows opened later
     // and, like them, is hidden rather than destroyed when closed.
@@ -49,11 +68,16 @@ TevloNewsWatcherApp::TevloNewsWatcherApp(AppServices services)
     current_state = std::string(settings.is_active ? STATE_ACTIVE : STATE_INACTIVE);
     current_state_text = std::string(TRAY_STATE_TEXTS.at(current_state));
     _last_health_state = std::string(STATE_ACTIVE);
+    _headlines_status_var = current_state_text;
+    _headlines_last_check_var = notify::_build_last_check_text(settings.last_check_iso);
 
     _report_dir = _resolve_report_dir();
     _schedule_dir = _resolve_schedule_dir();
     _entry_times_path = _resolve_entry_times_path();
     _sync_entry_times_at_start();
+    icon = std::make_unique<notify::TrayIcon>(APP_SLUG, [this](MenuChoice choice) { _on_menu_choice(choice); });
+    icon->update(notify::create_tevlo_icon(_icon_source, TRAY_STATE_COLORS.at(STATE_ACTIVE)),
+                 notify::_build_hover_text(current_state_text, _effective_requests_per_day()), _build_menu());
     _ensure_schedule_selection();
 
     get_logger().info("App-Start | aktiv=%s | autostart=%s | sound=%s | abfragen_pro_tag=%s", settings.is_active,
@@ -73,6 +97,7 @@ TevloNewsWatcherApp::TevloNewsWatcherApp(AppServices services)
 TevloNewsWatcherApp::~TevloNewsWatcherApp() = default;
 
 void TevloNewsWatcherApp::start(bool show_headlines) {
+    icon->start();
     get_logger().info("Tray-Icon Start angefordert");
     _drain_ui_queue();
     _start_update_check();
@@ -94,7 +119,7 @@ void TevloNewsWatcherApp::quit_app() {
     quitting_ = true;
     _cancel_scheduled_check();
     _cancel_timer(_sound_reminder_job);
-    _cancel_timer(_blink_job);
+    _cancel_tray_blink();
     _cancel_timer(_ui_queue_job);
     // A settings file that cannot be written must not keep the user from quitting.
     try {
@@ -103,6 +128,7 @@ void TevloNewsWatcherApp::quit_app() {
         get_logger().error("Einstellungen konnten beim Beenden nicht gespeichert werden | fehler=%s", error.what());
     }
     get_logger().info("App beendet");
+    icon->stop();
     // Queued, so that quitting works the same before the main loop runs.
     QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
@@ -137,9 +163,8 @@ int TevloNewsWatcherApp::_effective_timeline_entry_count() const {
 bool TevloNewsWatcherApp::_effective_sound_enabled() const { return settings.sound_enabled; }
 
 void TevloNewsWatcherApp::_apply_window_icon(QWidget* window) {
-    if (!_window_icon_photo.isNull()) {
-        window->setWindowIcon(_window_icon_photo);
-    }
+    window->setWindowIcon(_window_icon_photo);
+    QApplication::setWindowIcon(_window_icon_photo);
 }
 
 void TevloNewsWatcherApp::_open_url(const std::string& url) {
@@ -173,18 +198,26 @@ void TevloNewsWatcherApp::_set_entry_lists(news::EntryLists lists) {
     settings.service_entries = std::move(lists.service_entries);
 }
 
-void TevloNewsWatcherApp::_refresh_visual_state() {
-    _save_archive_entries();
-    registry.save(settings);
-}
-
 // Stand-bys: these subsystems arrive in later builds.
 void TevloNewsWatcherApp::apply_autostart(bool) {}
 void TevloNewsWatcherApp::_start_update_check() {}
 void TevloNewsWatcherApp::_maybe_queue_update_check(const std::string&) {}
 void TevloNewsWatcherApp::_announce_new_items_async(const checks::NewEntryCounts&) {}
+void TevloNewsWatcherApp::_announce_text_async(const std::string&) {}
 void TevloNewsWatcherApp::_queue_sound_reminder_if_needed(bool) {}
+void TevloNewsWatcherApp::_suppress_sound_reminder_on_user_action() {}
 void TevloNewsWatcherApp::_show_setup_wizard_if_needed() {}
 void TevloNewsWatcherApp::show_headlines_window() {}
+void TevloNewsWatcherApp::_render_headlines() {}
+void TevloNewsWatcherApp::show_log_window() {}
+void TevloNewsWatcherApp::report_issue() {}
+void TevloNewsWatcherApp::show_update_center_window() {}
+void TevloNewsWatcherApp::show_diagnostics_window() {}
+void TevloNewsWatcherApp::show_security_window() {}
+void TevloNewsWatcherApp::show_setup_wizard() {}
+void TevloNewsWatcherApp::show_help_dialog() {}
+void TevloNewsWatcherApp::show_faq_dialog() {}
+void TevloNewsWatcherApp::show_release_notes_dialog() {}
+void TevloNewsWatcherApp::show_info_dialog() {}
 
 }  // namespace tevlo::app

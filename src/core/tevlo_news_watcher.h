@@ -4,8 +4,10 @@
 #include "checks/result_merge.h"
 #include "core/app_settings.h"
 #include "core/registry_store.h"
+#include "core/tray_menu.h"
 #include "core/ui_queue.h"
 #include "core/ui_timers.h"
+#include "notify/tray_icon.h"
 
 #include <QIcon>
 #include <QWidget>
@@ -26,6 +28,8 @@ struct AppServices {
     std::unique_ptr<Clock> clock;
     // Shifts planned checks; any uniform source will do.
     checks::RandomSource random;
+    // Shows an information message box titled with the program's name.
+    std::function<void(const std::string& text)> show_information;
 
     // The real hive, Qt timers, the system clock and a seeded generator.
     static AppServices system();
@@ -75,12 +79,36 @@ public:
     void _sync_entry_times_at_start();
     void _maybe_write_local_entry_times();
 
+    // Tray icon, state and menu.
+    void _refresh_visual_state();
+    void _update_tray();
+    std::string _current_tray_color() const;
+    void _schedule_tray_blink_if_needed();
+    void _cancel_tray_blink();
+    void _tray_blink_tick();
+    std::vector<TrayMenuItem> _build_menu();
+    // What a chosen menu item does; called by the tray icon.
+    void _on_menu_choice(MenuChoice choice);
+    void _menu_callback(UiQueue::Task handler);
+    void _menu_requests_callback(int requests_per_day);
+    void _menu_timeline_entry_count_callback(int entry_count);
+
+    // Settings commands of the tray menu.
+    void toggle_active();
+    void toggle_autostart();
+    void toggle_sound();
+    void change_requests_per_day(int requests_per_day);
+    void change_timeline_entry_count(int entry_count);
+    void open_log_file();
+
     void _apply_window_icon(QWidget* window);
     // Hands http and https addresses to the default browser; anything else is
     // refused and logged.
     void _open_url(const std::string& url);
     void _copy_to_clipboard(const std::string& text);
 
+    // The emblem template every icon is drawn from.
+    std::filesystem::path _icon_source;
     QWidget root;
     QIcon _window_icon_photo;
     RegistryStore registry;
@@ -101,11 +129,16 @@ public:
     bool _sound_reminder_suppressed = false;
     std::optional<TimerHandle> _blink_job;
     bool _blink_phase_on = true;
+    std::string _headlines_status_var;
+    std::string _headlines_last_check_var;
+    bool _headlines_scroll_top_next = false;
+    bool _timeline_overflow_notice_shown = false;
     std::mutex _speech_lock;
     std::optional<TimerHandle> _ui_queue_job;
     std::filesystem::path _report_dir;
     std::filesystem::path _schedule_dir;
     std::filesystem::path _entry_times_path;
+    std::unique_ptr<notify::TrayIcon> icon;
 
 private:
     // Steps whose subsystems are not part of this build yet.
@@ -113,11 +146,27 @@ private:
     void _start_update_check();
     void _maybe_queue_update_check(const std::string& reason);
     void _announce_new_items_async(const checks::NewEntryCounts& counts);
+    void _announce_text_async(const std::string& text);
     void _queue_sound_reminder_if_needed(bool reset);
+    void _suppress_sound_reminder_on_user_action();
     void _show_setup_wizard_if_needed();
     void show_headlines_window();
+    void _render_headlines();
+    void show_log_window();
+    void report_issue();
+    void show_update_center_window();
+    void show_diagnostics_window();
+    void show_security_window();
+    void show_setup_wizard();
+    void show_help_dialog();
+    void show_faq_dialog();
+    void show_release_notes_dialog();
+    void show_info_dialog();
 
-    void _refresh_visual_state();
+    // The handler of an ordinary menu item.
+    UiQueue::Task _menu_handler(MenuCommand command);
+    // Entries of the whole timeline, archived ones included.
+    int _monitored_entry_count();
     void _schedule_ui(int delay_ms, UiQueue::Task task);
     // Cancels the timer, if one is pending, and forgets it.
     void _cancel_timer(std::optional<TimerHandle>& job);
@@ -129,6 +178,7 @@ private:
     std::unique_ptr<TimerService> timers_;
     std::unique_ptr<Clock> clock_;
     checks::RandomSource random_;
+    std::function<void(const std::string&)> show_information_;
     // Shared with the session-end watcher, which may outlive this object.
     std::shared_ptr<UiQueue> _ui_queue;
     bool quitting_ = false;

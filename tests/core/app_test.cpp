@@ -34,6 +34,8 @@ protected:
     LocalDateTime start_time = local_days{year{2026} / December / 15} + 9h + 5min;
     // What the random source draws for the jitter.
     long long drawn = 0;
+    // Texts of the information boxes shown.
+    std::vector<std::string> messages;
 
     std::unique_ptr<TevloNewsWatcherApp> make_app() {
         auto manual = std::make_unique<testing::ManualTimerService>();
@@ -43,6 +45,7 @@ protected:
             .timers = std::move(manual),
             .clock = std::make_unique<testing::FakeClock>(start_time),
             .random = [this](long long, long long) { return drawn; },
+            .show_information = [this](const std::string& text) { messages.push_back(text); },
         });
     }
     std::optional<platform::RegValue> stored(const std::string& name) {

@@ -1,0 +1,84 @@
+#include "notify/tray_icon.h"
+
+#include "core/qt_text.h"
+
+#include <QAction>
+#include <QPixmap>
+
+#include <stdexcept>
+#include <utility>
+
+namespace tevlo::notify {
+
+using Kind = app::TrayMenuItem::Kind;
+
+TrayIcon::TrayIcon(std::string_view identifier, std::function<void(app::MenuChoice)> on_choice)
+    : on_choice_(std::move(on_choice)) {
+    icon_.setObjectName(app::qt_text(identifier));
+    icon_.setContextMenu(&menu_);
+    QObject::connect(&icon_, &QSystemTrayIcon::activated, &icon_, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger) {
+            on_choice_(default_choice_);
+        }
+    });
+}
+
+void TrayIcon::update(const QImage& picture, const std::string& hover_text,
+                      const std::vector<app::TrayMenuItem>& items) {
+    icon_.setIcon(QIcon(QPixmap::fromImage(picture)));
+    icon_.setToolTip(app::qt_text(hover_text));
+    const bool first = menu_.actions().isEmpty();
+    apply_items(menu_, items);
+    if (first && !items.empty()) {
+        menu_.setDefaultAction(menu_.actions().constFirst());
+        default_choice_ = items.front().choice;
+    }
+}
+
+void TrayIcon::apply_items(QMenu& menu, const std::vector<app::TrayMenuItem>& items) {
+    if (menu.actions().isEmpty()) {
+        for (const app::TrayMenuItem& item : items) {
+            switch (item.kind) {
+            case Kind::separator:
+                menu.addSeparator();
+                break;
+            case Kind::submenu:
+                menu.addMenu(app::qt_text(item.label));
+                break;
+            case Kind::item: {
+                QAction* action = menu.addAction(app::qt_text(item.label));
+                QObject::connect(action, &QAction::triggered, &menu,
+                                 [this, action] { on_choice_(choices_.at(action)); });
+                break;
+            }
+            }
+        }
+    }
+    const QList<QAction*> actions = menu.actions();
+    if (static_cast<std::size_t>(actions.size()) != items.size()) {
+        throw std::logic_error("Das Tray-Menü hat seinen Aufbau geändert.");
+    }
+    for (std::size_t index = 0; index < items.size(); ++index) {
+        const app::TrayMenuItem& item = items[index];
+        QAction* action = actions[static_cast<qsizetype>(index)];
+        if (item.kind == Kind::separator) {
+            continue;
+        }
+        // Qt compares before it changes anything, so unchanged items cause no redraw.
+        action->setText(app::qt_text(item.label));
+        action->setEnabled(item.enabled);
+        if (item.kind == Kind::submenu) {
+            apply_items(*action->menu(), item.children);
+            continue;
+        }
+        action->setCheckable(item.checkable);
+        action->setChecked(item.checked);
+        choices_[action] = item.choice;
+    }
+}
+
+void TrayIcon::start() { icon_.show(); }
+
+void TrayIcon::stop() { icon_.hide(); }
+
+}  // namespace tevlo::notify

@@ -1,0 +1,47 @@
+#pragma once
+
+// The notification-area icon with its context menu. The menu is built once from
+// the first menu data it gets and afterwards only updated in place, so a menu
+// the user holds open stays open while the icon blinks.
+
+#include "core/tray_menu.h"
+
+#include <QImage>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tevlo::notify {
+
+class TrayIcon {
+public:
+    // `on_choice` runs for every chosen item and for a left click on the icon,
+    // which stands for the menu's first (default) item.
+    TrayIcon(std::string_view identifier, std::function<void(app::MenuChoice)> on_choice);
+    TrayIcon(const TrayIcon&) = delete;
+    TrayIcon& operator=(const TrayIcon&) = delete;
+
+    // Picture, hover text and menu; the menu keeps its shape from the first call.
+    void update(const QImage& picture, const std::string& hover_text, const std::vector<app::TrayMenuItem>& items);
+    void start();
+    void stop();
+
+    QSystemTrayIcon& system_icon() { return icon_; }
+    QMenu& menu() { return menu_; }
+
+private:
+    void apply_items(QMenu& menu, const std::vector<app::TrayMenuItem>& items);
+
+    std::function<void(app::MenuChoice)> on_choice_;
+    QMenu menu_;
+    QSystemTrayIcon icon_;
+    std::map<const QAction*, app::MenuChoice> choices_;
+    app::MenuChoice default_choice_;
+};
+
+}  // namespace tevlo::notify
