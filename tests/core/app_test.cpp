@@ -1,58 +1,19 @@
 #include "core/app_logging.h"
 #include "core/tevlo_news_watcher.h"
 #include "news/datetime_parse.h"
-#include "support/fake_timers.h"
-#include "support/temp_home.h"
+#include "support/app_fixture.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 namespace tevlo::app {
 namespace {
 
 using namespace std::chrono;
-
-std::string log_text() {
-    std::ifstream in(get_logger().active_file(), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-class AppTest : public ::testing::Test {
-protected:
-    testing::TempHome home;
-    std::filesystem::path hive_file = home.path() / "registry.json";
-    testing::ManualTimerService* timers = nullptr;
-    // Tuesday, 15 December 2026, 09:05 local time.
-    LocalDateTime start_time = local_days{year{2026} / December / 15} + 9h + 5min;
-    // What the random source draws for the jitter.
-    long long drawn = 0;
-    // Texts of the information boxes shown.
-    std::vector<std::string> messages;
-
-    std::unique_ptr<TevloNewsWatcherApp> make_app() {
-        auto manual = std::make_unique<testing::ManualTimerService>();
-        timers = manual.get();
-        return std::make_unique<TevloNewsWatcherApp>(AppServices{
-            .hive = platform::open_file_hive(hive_file, [](const std::string&) {}),
-            .timers = std::move(manual),
-            .clock = std::make_unique<testing::FakeClock>(start_time),
-            .random = [this](long long, long long) { return drawn; },
-            .show_information = [this](const std::string& text) { messages.push_back(text); },
-        });
-    }
-    std::optional<platform::RegValue> stored(const std::string& name) {
-        return platform::open_file_hive(hive_file, [](const std::string&) {})
-            ->read_value(std::string(REGISTRY_APP_KEY), name);
-    }
-};
 
 TEST_F(AppTest, WorkQueuedBeforeStartRunsInTheFirstDrainAndAFailureDoesNotStopIt) {
     auto app = make_app();
@@ -68,10 +29,10 @@ TEST_F(AppTest, WorkQueuedBeforeStartRunsInTheFirstDrainAndAFailureDoesNotStopIt
     app->start(false);
 
     EXPECT_EQ(ran, (std::vector<std::string>{"vor dem Start", "danach", "im selben Durchgang"}));
-    const std::string log = log_text();
-    EXPECT_NE(log.find(" | ERROR | MainThread | UI-Aufgabe fehlgeschlagen | fehler=kaputt\nAusnahme std::runtime_error: kaputt\n"),
+    const std::string text = log.text();
+    EXPECT_NE(text.find(" | ERROR | MainThread | UI-Aufgabe fehlgeschlagen | fehler=kaputt\nAusnahme std::runtime_error: kaputt\n"),
               std::string::npos);
-    EXPECT_EQ(log.substr(log.rfind('\n', log.size() - 2) + 20), " | INFO | MainThread | App beendet\n");
+    EXPECT_EQ(text.substr(text.rfind('\n', text.size() - 2) + 20), " | INFO | MainThread | App beendet\n");
     EXPECT_EQ(stored("RequestsPerDay"), platform::RegValue::dword(45)) << "quitting saves the settings";
     EXPECT_FALSE(app->_ui_queue_job) << "nothing is drained after quitting";
 }
@@ -96,7 +57,7 @@ TEST_F(AppTest, ConstructionLogsTheStartWithTheEffectiveSettings) {
     EXPECT_EQ(app->current_state, "active");
     EXPECT_EQ(app->current_state_text, "Aktiv: keine neuen Einträge");
     EXPECT_EQ(app->_effective_requests_per_day(), 10);
-    EXPECT_NE(log_text().find(" | INFO | MainThread | App-Start | aktiv=True | autostart=True | sound=False | "
+    EXPECT_NE(log.text().find(" | INFO | MainThread | App-Start | aktiv=True | autostart=True | sound=False | "
                               "abfragen_pro_tag=10\n"),
               std::string::npos);
     EXPECT_EQ(stored("RequestsPerDay"), platform::RegValue::dword(10));
@@ -108,17 +69,17 @@ TEST_F(AppTest, QuittingEndsTheLoopEvenWhenTheSettingsCannotBeWritten) {
     std::filesystem::create_directory(hive_file);  // a folder in its place cannot be replaced by a file
     app->_queue_ui([&] { app->quit_app(); });
     app->start(false);
-    const std::string log = log_text();
-    EXPECT_NE(log.find(" | ERROR | MainThread | Einstellungen konnten beim Beenden nicht gespeichert werden | fehler="),
+    const std::string text = log.text();
+    EXPECT_NE(text.find(" | ERROR | MainThread | Einstellungen konnten beim Beenden nicht gespeichert werden | fehler="),
               std::string::npos);
-    EXPECT_EQ(log.substr(log.rfind('\n', log.size() - 2) + 20), " | INFO | MainThread | App beendet\n");
+    EXPECT_EQ(text.substr(text.rfind('\n', text.size() - 2) + 20), " | INFO | MainThread | App beendet\n");
 }
 
 TEST_F(AppTest, OnlyWebAddressesReachTheBrowser) {
     auto app = make_app();
     for (const std::string url : {"javascript:alert(1)", "file:///etc/passwd", "tevlo:kaputt", ""}) {
         app->_open_url(url);
-        EXPECT_NE(log_text().find("Adresse nicht geoeffnet: kein Web-Link | url=" + url + "\n"), std::string::npos)
+        EXPECT_NE(log.text().find("Adresse nicht geoeffnet: kein Web-Link | url=" + url + "\n"), std::string::npos)
             << url;
     }
 }
@@ -138,11 +99,11 @@ TEST_F(AppTest, TheNextCheckFollowsTheProfileWithItsJitter) {
 
     app->_schedule_next_check(false);
     EXPECT_EQ(timers->pending_delays(), std::vector<long long>{duration_cast<milliseconds>(base - now).count() - 12000});
-    const std::string log = log_text();
-    EXPECT_NE(log.find("Nächste Abfrage geplant | basis=" + news::format_iso_second(base) + " | jitter=-12s | ziel=" +
+    const std::string text = log.text();
+    EXPECT_NE(text.find("Nächste Abfrage geplant | basis=" + news::format_iso_second(base) + " | jitter=-12s | ziel=" +
                        news::format_iso_second(base - 12s) + " | profil=10 | halbfenster="),
               std::string::npos)
-        << log;
+        << text;
 
     app->_schedule_next_check(true);
     EXPECT_EQ(timers->pending_delays(), std::vector<long long>{1000}) << "one timer, the immediate one";

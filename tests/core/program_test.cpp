@@ -34,7 +34,7 @@ protected:
     // The site the program watches; a closed port unless a test starts the demo site.
     std::string site_url = "http://127.0.0.1:" + std::to_string(tevlo::testing::refused_port()) + "/";
 
-    void start(QProcess& process, const QStringList& arguments = {}) {
+    void start(QProcess& process, const QStringList& arguments = {}, const QString& program = TEVLO_PROGRAM_PATH) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("TEVLO_NEWS_BASE_URL", QString::fromStdString(site_url));
         environment.insert("TEVLO_MAKER_BASE_URL", QString::fromStdString(site_url));
@@ -44,7 +44,7 @@ protected:
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.remove("LOCALAPPDATA");
         process.setProcessEnvironment(environment);
-        process.start(TEVLO_PROGRAM_PATH, arguments);
+        process.start(program, arguments);
         ASSERT_TRUE(process.waitForStarted(5000));
     }
 
@@ -200,6 +200,9 @@ TEST_F(ProgramTest, ChecksTheSiteAndKeepsWhatItFound) {
     ASSERT_TRUE(wait_for_log("Abruf abgeschlossen", 2)) << read_file(log_file);
     const std::string log = read_file(log_file);
     EXPECT_NE(log.find("artikel=22 | neue_artikel=1 | kommentare=9 | neue_kommentare=0"), std::string::npos) << log;
+    EXPECT_NE(log.find(" | INFO | MainThread | Tray-Zustand | status=new | text=1 neuer Artikel bei Tevlo News\n"),
+              std::string::npos)
+        << log;
     second.terminate();
     ASSERT_TRUE(second.waitForFinished(5000));
 
@@ -250,6 +253,27 @@ TEST_F(ProgramTest, SelfTestWithoutTheSiteFailsOfflineAtOnce) {
               "App: Tevlo News Watcher 2026.06.05.2\nSound aktiv: True\nAbfragen pro Tag: 10\nAlles-Neue-Limit: 30\n");
     EXPECT_EQ(self_test.err, "Keine Internetverbindung.\n");
     EXPECT_LT(self_test.milliseconds, 1000);
+}
+
+TEST_F(ProgramTest, WithoutTheEmblemTemplateTheProgramDoesNotStart) {
+    // A copy of the program without its resources beside it.
+    const fs::path program = home.path() / "bin" / "tevlo-news-watcher";
+    fs::create_directories(program.parent_path());
+    fs::copy_file(TEVLO_PROGRAM_PATH, program);
+    QProcess copy;
+    start(copy, {}, QString::fromStdString(program.string()));
+    ASSERT_TRUE(copy.waitForFinished(10000));
+    EXPECT_EQ(copy.exitCode(), 1);
+    const std::string template_path = (program.parent_path() / "tevlo-umriss.png").string();
+    EXPECT_EQ(copy.readAllStandardError().toStdString(),
+              "Tevlo News Watcher: Icon template not found: " + template_path + "\n");
+    EXPECT_FALSE(fs::exists(hive_file)) << "nothing was loaded before the icon was drawn";
+
+    QProcess installed;
+    start(installed);
+    EXPECT_TRUE(wait_for_log("Tray-Icon Start angefordert")) << "the guard was released";
+    installed.terminate();
+    EXPECT_TRUE(installed.waitForFinished(5000));
 }
 
 TEST_F(ProgramTest, UnknownArgumentsAreRefused) {

@@ -24,6 +24,8 @@ TempHome::TempHome() {
             ("tevlo-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(runtime_dir());
+    // Qt warns about a runtime folder that others may read.
+    std::filesystem::permissions(runtime_dir(), std::filesystem::perms::owner_all);
     const std::vector<std::pair<std::string, std::optional<std::string>>> wanted = {
         {"HOME", root_.string()},
         {"XDG_CONFIG_HOME", config_dir().string()},

@@ -1,0 +1,189 @@
+#include "notify/icon_art.h"
+#include "support/app_fixture.h"
+
+#include <QAction>
+#include <QImage>
+#include <QMenu>
+#include <QPixmap>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tevlo::app {
+namespace {
+
+news::Article unread_article(int number) {
+    news::Article article;
+    article.title = "Artikel " + std::to_string(number);
+    article.url = "https://news.example/artikel-" + std::to_string(number);
+    article.published_iso = "2026-12-15T08:" + std::to_string(10 + number % 50) + ":00";
+    article.read = false;
+    return article;
+}
+
+// Whether the tray shows the emblem drawn in `colour`.
+bool shows_ring_colour(TevloNewsWatcherApp& app, const char* colour) {
+    const auto shown = [](const QIcon& icon) { return icon.pixmap(64, 64).toImage(); };
+    return shown(app.icon->system_icon().icon()) ==
+           shown(QIcon(QPixmap::fromImage(notify::create_tevlo_icon(app._icon_source, colour))));
+}
+
+// The menu action at `path` of labels, as the tray shows it.
+QAction* find_action(QMenu& menu, const std::vector<std::string>& path) {
+    QMenu* current = &menu;
+    QAction* found = nullptr;
+    for (const std::string& label : path) {
+        found = nullptr;
+        for (QAction* action : current->actions()) {
+            if (action->text().toStdString().starts_with(label)) {
+                found = action;
+                break;
+            }
+        }
+        if (found == nullptr) return nullptr;
+        current = found->menu();
+    }
+    return found;
+}
+
+using TrayTest = AppTest;
+
+TEST_F(TrayTest, UnreadEntriesTurnTheIconRedAndItBlinksUntilTheLastIsRead) {
+    auto app = make_app();
+    EXPECT_EQ(app->current_state, "active");
+    EXPECT_TRUE(shows_ring_colour(*app, "#006BFF"));
+    EXPECT_TRUE(timers->pending_delays().empty()) << "no blinking while nothing is unread";
+
+    app->settings.articles.push_back(unread_article(1));
+    app->_refresh_visual_state();
+    EXPECT_EQ(app->current_state, "new");
+    EXPECT_TRUE(log.logged("INFO", "Tray-Zustand | status=new | text=1 neuer Artikel bei Tevlo News"));
+    EXPECT_EQ(app->icon->system_icon().toolTip().toStdString(),
+              "Tevlo News Watcher | 1 neuer Artikel bei Tevlo News | 10 Abfragen/Tag");
+    EXPECT_EQ(app->_headlines_status_var, "1 neuer Artikel bei Tevlo News");
+
+    std::vector<std::string> colours;
+    for (int step = 0; step < 4; ++step) {
+        colours.push_back(app->_current_tray_color());
+        EXPECT_TRUE(shows_ring_colour(*app, colours.back().c_str())) << step;
+        app->_refresh_visual_state();  // a refresh in between does not restart the rhythm
+        timers->advance(TRAY_BLINK_INTERVAL_MS);
+    }
+    EXPECT_EQ(colours, (std::vector<std::string>{"#FF1A1A", "#006BFF", "#FF1A1A", "#006BFF"}));
+
+    timers->advance(TRAY_BLINK_INTERVAL_MS);  // now in the blue phase
+    app->settings.articles.front().read = true;
+    app->_refresh_visual_state();
+    EXPECT_EQ(app->current_state, "active");
+    EXPECT_TRUE(app->_blink_phase_on);
+    EXPECT_TRUE(timers->pending_delays().empty());
+    EXPECT_TRUE(log.logged("INFO", "Tray-Zustand | status=active | text=Aktiv: keine neuen Einträge"));
+    timers->advance(10 * TRAY_BLINK_INTERVAL_MS);
+    EXPECT_TRUE(shows_ring_colour(*app, "#006BFF")) << "steady blue";
+}
+
+TEST_F(TrayTest, SwitchingOffAndFailedChecksOutrankUnreadEntries) {
+    auto app = make_app();
+    app->settings.articles.push_back(unread_article(1));
+    app->_last_health_state = "offline";
+    app->_last_warning_text = "Keine Internetverbindung.";
+    app->_refresh_visual_state();
+    EXPECT_EQ(app->current_state, "offline");
+    EXPECT_EQ(app->current_state_text, "Keine Internetverbindung");
+    EXPECT_TRUE(shows_ring_colour(*app, "#111111"));
+    EXPECT_TRUE(timers->pending_delays().empty());
+
+    app->toggle_active();
+    EXPECT_EQ(app->current_state, "inactive");
+    EXPECT_TRUE(shows_ring_colour(*app, "#9098A3"));
+    EXPECT_EQ(stored("IsActive"), platform::RegValue::dword(0));
+    EXPECT_TRUE(timers->pending_delays().empty()) << "no check planned while switched off";
+
+    app->toggle_active();
+    EXPECT_EQ(app->current_state, "new") << "switching on ends the stale failure at once";
+    EXPECT_EQ(timers->pending_delays(), (std::vector<long long>{FIRST_CHECK_DELAY_MS, TRAY_BLINK_INTERVAL_MS}));
+    EXPECT_TRUE(log.logged("INFO", "Einstellung geändert | IsActive=False"));
+    EXPECT_TRUE(log.logged("INFO", "Einstellung geändert | IsActive=True"));
+}
+
+TEST_F(TrayTest, TheMenuIsBuiltOnceAndStaysOpenWhileTheIconBlinks) {
+    auto app = make_app();
+    app->settings.articles.push_back(unread_article(1));
+    app->_refresh_visual_state();
+    QMenu& menu = app->icon->menu();
+    const QList<QAction*> before = menu.actions();
+    QAction* count_item = find_action(menu, {"Anzahl Einträge", "30 Einträge"});
+    ASSERT_NE(count_item, nullptr);
+    EXPECT_EQ(count_item->text().toStdString(), "30 Einträge (aktuell 1 gespeichert)");
+    EXPECT_EQ(menu.defaultAction(), before.front());
+
+    menu.popup(QPoint(10, 10));
+    ASSERT_TRUE(menu.isVisible());
+    app->settings.articles.push_back(unread_article(2));
+    timers->advance(3 * TRAY_BLINK_INTERVAL_MS);
+    EXPECT_TRUE(menu.isVisible());
+    EXPECT_EQ(menu.actions(), before) << "the same actions, updated in place";
+    EXPECT_EQ(count_item->text().toStdString(), "30 Einträge (aktuell 2 gespeichert)");
+    menu.hide();
+}
+
+TEST_F(TrayTest, MenuChoicesTakeEffectThroughTheQueueAndAreSavedAtOnce) {
+    struct Case {
+        std::vector<std::string> path;
+        std::string log_line;
+        std::string value_name;
+        platform::RegValue stored_value;
+        bool checked_after;
+    };
+    const std::vector<Case> cases = {
+        {{"Autostart"}, "Einstellung geändert | AutostartEnabled=False", "AutostartEnabled", platform::RegValue::dword(0),
+         false},
+        {{"Sound bei neuen Einträgen"}, "Einstellung geändert | SoundEnabled=False", "SoundEnabled",
+         platform::RegValue::dword(0), false},
+        {{"Abfragen pro Tag", "15 Abfragen pro Tag"}, "Einstellung geändert | RequestsPerDay=10 -> 15", "RequestsPerDay",
+         platform::RegValue::dword(15), true},
+        {{"Anzahl Einträge", "6 Einträge"}, "Einstellung geändert | TimelineEntryCount=30 -> 6", "TimelineEntryCount",
+         platform::RegValue::dword(6), true},
+    };
+    auto app = make_app();
+    for (const Case& c : cases) {
+        QAction* action = find_action(app->icon->menu(), c.path);
+        ASSERT_NE(action, nullptr) << c.path.back();
+        action->trigger();
+        EXPECT_FALSE(log.logged("INFO", c.log_line)) << "menu callbacks only queue work";
+        app->_drain_ui_queue();
+        EXPECT_TRUE(log.logged("INFO", c.log_line)) << c.log_line;
+        EXPECT_EQ(stored(c.value_name), c.stored_value) << c.value_name;
+        EXPECT_EQ(action->isChecked(), c.checked_after) << c.path.back();
+    }
+    EXPECT_NE(log.text().find("Nächste Abfrage geplant | basis="), std::string::npos);
+    EXPECT_NE(log.text().find("| profil=15 | halbfenster="), std::string::npos) << "planned anew with the new profile";
+    EXPECT_FALSE(find_action(app->icon->menu(), {"Abfragen pro Tag", "10 Abfragen pro Tag"})->isChecked());
+    EXPECT_FALSE(find_action(app->icon->menu(), {"Archiv", "Archiv leeren"})->isEnabled())
+        << "nothing archived yet";
+}
+
+TEST_F(TrayTest, AHigherEntryCountThanStoredIsExplainedOncePerRun) {
+    {
+        auto app = make_app();
+        app->change_timeline_entry_count(100);
+        EXPECT_TRUE(messages.empty()) << "nothing to explain while the timeline is empty";
+        for (int number = 1; number <= 25; ++number) app->settings.articles.push_back(unread_article(number));
+        app->change_timeline_entry_count(50);
+        app->change_timeline_entry_count(100);
+        app->change_timeline_entry_count(10);
+        EXPECT_TRUE(app->_headlines_scroll_top_next);
+    }
+    const std::string notice =
+        "Aktuell sind 25 Einträge gespeichert. Eine höhere Anzeigezahl zeigt erst dann mehr, wenn auch mehr Einträge "
+        "gespeichert sind.";
+    EXPECT_EQ(messages, std::vector<std::string>{notice});
+    auto restarted = make_app();
+    restarted->change_timeline_entry_count(50);
+    EXPECT_EQ(messages, (std::vector<std::string>{notice, notice}));
+}
+
+}  // namespace
+}  // namespace tevlo::app

@@ -1,0 +1,53 @@
+#pragma once
+
+// An application object on a temporary hive, manual timers and a fixed clock.
+
+#include "core/app_logging.h"
+#include "core/tevlo_news_watcher.h"
+#include "support/fake_timers.h"
+#include "support/log_tail.h"
+#include "support/temp_home.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tevlo::app {
+
+class AppTest : public ::testing::Test {
+protected:
+    // What the application logs during the test.
+    testing::LogTail log;
+    testing::TempHome home;
+    std::filesystem::path hive_file = home.path() / "registry.json";
+    testing::ManualTimerService* timers = nullptr;
+    // Tuesday, 15 December 2026, 09:05 local time.
+    LocalDateTime start_time =
+        std::chrono::local_days{std::chrono::year{2026} / std::chrono::December / 15} + std::chrono::minutes(9 * 60 + 5);
+    // What the random source draws for the jitter.
+    long long drawn = 0;
+    // Texts of the information boxes shown.
+    std::vector<std::string> messages;
+
+    std::unique_ptr<TevloNewsWatcherApp> make_app() {
+        auto manual = std::make_unique<testing::ManualTimerService>();
+        timers = manual.get();
+        return std::make_unique<TevloNewsWatcherApp>(AppServices{
+            .hive = platform::open_file_hive(hive_file, [](const std::string&) {}),
+            .timers = std::move(manual),
+            .clock = std::make_unique<testing::FakeClock>(start_time),
+            .random = [this](long long, long long) { return drawn; },
+            .show_information = [this](const std::string& text) { messages.push_back(text); },
+        });
+    }
+    std::optional<platform::RegValue> stored(const std::string& name) {
+        return platform::open_file_hive(hive_file, [](const std::string&) {})
+            ->read_value(std::string(REGISTRY_APP_KEY), name);
+    }
+};
+
+}  // namespace tevlo::app
