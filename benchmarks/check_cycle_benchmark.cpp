@@ -1,5 +1,6 @@
 #include "checks/check_planning.h"
 #include "checks/result_merge.h"
+#include "entry_fixture.h"
 #include "persistence/archive.h"
 
 #include <benchmark/benchmark.h>
@@ -24,39 +25,10 @@ void BM_PlanNextCheck(benchmark::State& state) {
 }
 BENCHMARK(BM_PlanNextCheck)->Unit(benchmark::kMicrosecond);
 
-// 100 articles, 100 comments and 100 service entries held; the result brings
-// the same number with a tenth of them new.
-news::EntryLists held_entries(int offset) {
-    news::EntryLists lists;
-    for (int i = offset; i < offset + 100; ++i) {
-        const std::string n = std::to_string(i);
-        news::Article article;
-        article.title = "Artikel " + n;
-        article.url = "https://news.tevlo.example/artikel-" + n + "/";
-        article.published_iso = "2026-12-14T10:00";
-        lists.articles.push_back(article);
-        news::RecentComment comment;
-        comment.author = "Leser " + n;
-        comment.article_title = article.title;
-        comment.article_url = article.url;
-        comment.comment_url = article.url + "#comment-" + n;
-        comment.comment_id = comment.comment_url;
-        lists.comments.push_back(comment);
-        news::ServiceEntry entry;
-        entry.category = i % 3 == 0 ? "meetings" : "jobs";
-        entry.category_label = i % 3 == 0 ? "Sitzung" : "Job";
-        entry.title = "Eintrag " + n;
-        entry.url = "https://news.tevlo.example/jobs-2/";
-        entry.entry_id = "id-" + n;
-        entry.event_iso = i % 3 == 0 ? "2026-12-20T19:00" : "";
-        lists.service_entries.push_back(entry);
-    }
-    return lists;
-}
-
+// 300 entries held; the result brings the same number with a tenth of them new.
 void BM_MergeFetchResult(benchmark::State& state) {
-    const news::EntryLists previous = held_entries(0);
-    news::EntryLists found = held_entries(10);
+    const news::EntryLists previous = tevlo::benchmarks::held_entries(0);
+    news::EntryLists found = tevlo::benchmarks::held_entries(10);
     news::NewsFetchResult result;
     result.articles = found.articles;
     result.comments = found.comments;
@@ -71,8 +43,8 @@ BENCHMARK(BM_MergeFetchResult)->Unit(benchmark::kMicrosecond);
 
 // 200 current and 200 archived entries cut down to 300.
 void BM_EnforceArchiveLimit(benchmark::State& state) {
-    news::EntryLists lists = held_entries(0);
-    news::EntryLists archived = held_entries(1000);
+    news::EntryLists lists = tevlo::benchmarks::held_entries(0);
+    news::EntryLists archived = tevlo::benchmarks::held_entries(1000);
     for (auto& article : archived.articles) checks::_archive_article(article, "2026-12-14T12:00:00");
     for (auto& comment : archived.comments) checks::_archive_comment(comment, "2026-12-13T12:00:00");
     lists.articles.insert(lists.articles.end(), archived.articles.begin(), archived.articles.end());
