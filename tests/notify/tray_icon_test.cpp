@@ -48,6 +48,25 @@ QAction* find_action(QMenu& menu, const std::vector<std::string>& path) {
     return found;
 }
 
+TEST(TrayIcon, LeftClickRunsTheDefaultItemAndItemsReportTheirChoice) {
+    std::vector<MenuChoice> chosen;
+    notify::TrayIcon tray(APP_SLUG, [&](MenuChoice choice) { chosen.push_back(choice); });
+    tray.update(QImage(64, 64, QImage::Format_ARGB32), "Hover", build_tray_menu({}));
+    EXPECT_EQ(tray.system_icon().objectName().toStdString(), "tevlo-news-watcher");
+
+    emit tray.system_icon().activated(QSystemTrayIcon::Trigger);
+    emit tray.system_icon().activated(QSystemTrayIcon::Context);
+    find_action(tray.menu(), {"Abfragen pro Tag", "90 Abfragen pro Tag"})->trigger();
+    find_action(tray.menu(), {"Beenden"})->trigger();
+    EXPECT_EQ(chosen, (std::vector<MenuChoice>{{MenuCommand::show_headlines, 0},
+                                               {MenuCommand::requests_per_day, 90},
+                                               {MenuCommand::quit, 0}}));
+
+    auto reshaped = build_tray_menu({});
+    reshaped.pop_back();
+    EXPECT_THROW(tray.update(QImage(), "Hover", reshaped), std::logic_error) << "the shape is fixed";
+}
+
 using TrayTest = AppTest;
 
 TEST_F(TrayTest, UnreadEntriesTurnTheIconRedAndItBlinksUntilTheLastIsRead) {
