@@ -163,7 +163,7 @@ void TevloNewsWatcherApp::_apply_fetch_result(news::NewsFetchResult result, bool
         }
         _maybe_queue_update_check("erster Internetkontakt");
         if (_effective_sound_enabled() && (counts.articles > 0 || counts.comments > 0 || counts.service_entries > 0)) {
-            _announce_new_items_async(counts);
+            _announce_new_items_async(counts.articles, counts.comments, counts.service_entries);
             _queue_sound_reminder_if_needed(true);
         }
         _refresh_visual_state();

@@ -207,8 +207,9 @@ void Logger::write(LogLevel level, const std::string& message, const std::string
 }
 
 Logger& get_logger() {
-    static Logger logger(log_file_path());
-    return logger;
+    // Never destroyed: detached speech threads may still log while the process ends.
+    static Logger* const logger = new Logger(log_file_path());
+    return *logger;
 }
 
 }  // namespace tevlo::app

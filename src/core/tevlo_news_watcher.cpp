@@ -32,6 +32,7 @@ AppServices AppServices::system() {
         .show_information = [](const std::string& text) {
             QMessageBox::information(nullptr, qt_text(APP_NAME), qt_text(text));
         },
+        .speech = platform::open_system_speech_engine(),
     };
 }
 
@@ -53,6 +54,7 @@ TevloNewsWatcherApp::TevloNewsWatcherApp(AppServices services)
       clock_(std::move(services.clock)),
       random_(std::move(services.random)),
       show_information_(std::move(services.show_information)),
+      speech_(std::move(services.speech)),
       _ui_queue(std::make_shared<UiQueue>()) {
     // The root window is never shown; it only parents the windows opened later
     // and, like them, is hidden rather than destroyed when closed.
@@ -118,7 +120,7 @@ void TevloNewsWatcherApp::quit_app() {
     }
     quitting_ = true;
     _cancel_scheduled_check();
-    _cancel_timer(_sound_reminder_job);
+    _cancel_sound_reminder();
     _cancel_tray_blink();
     _cancel_timer(_ui_queue_job);
     // A settings file that cannot be written must not keep the user from quitting.
@@ -202,10 +204,6 @@ void TevloNewsWatcherApp::_set_entry_lists(news::EntryLists lists) {
 void TevloNewsWatcherApp::apply_autostart(bool) {}
 void TevloNewsWatcherApp::_start_update_check() {}
 void TevloNewsWatcherApp::_maybe_queue_update_check(const std::string&) {}
-void TevloNewsWatcherApp::_announce_new_items_async(const checks::NewEntryCounts&) {}
-void TevloNewsWatcherApp::_announce_text_async(const std::string&) {}
-void TevloNewsWatcherApp::_queue_sound_reminder_if_needed(bool) {}
-void TevloNewsWatcherApp::_suppress_sound_reminder_on_user_action() {}
 void TevloNewsWatcherApp::_show_setup_wizard_if_needed() {}
 void TevloNewsWatcherApp::show_headlines_window() {}
 void TevloNewsWatcherApp::_render_headlines() {}

@@ -8,6 +8,8 @@
 #include "core/ui_queue.h"
 #include "core/ui_timers.h"
 #include "notify/tray_icon.h"
+#include "notify/tray_state.h"
+#include "platform/speech_engine.h"
 
 #include <QIcon>
 #include <QWidget>
@@ -30,8 +32,11 @@ struct AppServices {
     checks::RandomSource random;
     // Shows an information message box titled with the program's name.
     std::function<void(const std::string& text)> show_information;
+    // Speaks the announcements; shared with the speech threads.
+    std::shared_ptr<platform::SpeechEngine> speech;
 
-    // The real hive, Qt timers, the system clock and a seeded generator.
+    // The real hive, Qt timers, the system clock, a seeded generator, Qt's
+    // message box and the system's speech.
     static AppServices system();
 };
 
@@ -101,6 +106,17 @@ public:
     void change_timeline_entry_count(int entry_count);
     void open_log_file();
 
+    // Spoken announcements: each on a thread of its own, one at a time.
+    void _announce_text_async(const std::string& text);
+    void _announce_new_items_async(int article_count, int comment_count, int service_count = 0);
+    void _announce_unread_items_async();
+
+    // The sound reminder: repeats the announcement with growing pauses.
+    void _queue_sound_reminder_if_needed(bool reset = false);
+    void _sound_reminder_tick();
+    void _suppress_sound_reminder_on_user_action();
+    void _cancel_sound_reminder();
+
     void _apply_window_icon(QWidget* window);
     // Hands http and https addresses to the default browser; anything else is
     // refused and logged.
@@ -133,7 +149,9 @@ public:
     std::string _headlines_last_check_var;
     bool _headlines_scroll_top_next = false;
     bool _timeline_overflow_notice_shown = false;
-    std::mutex _speech_lock;
+    // Held by a speech thread for a whole announcement; shared so that a
+    // thread still waiting at exit never outlives it.
+    std::shared_ptr<std::mutex> _speech_lock = std::make_shared<std::mutex>();
     std::optional<TimerHandle> _ui_queue_job;
     std::filesystem::path _report_dir;
     std::filesystem::path _schedule_dir;
@@ -145,10 +163,6 @@ private:
     void apply_autostart(bool enabled);
     void _start_update_check();
     void _maybe_queue_update_check(const std::string& reason);
-    void _announce_new_items_async(const checks::NewEntryCounts& counts);
-    void _announce_text_async(const std::string& text);
-    void _queue_sound_reminder_if_needed(bool reset);
-    void _suppress_sound_reminder_on_user_action();
     void _show_setup_wizard_if_needed();
     void show_headlines_window();
     void _render_headlines();
@@ -167,6 +181,9 @@ private:
     UiQueue::Task _menu_handler(MenuCommand command);
     // Entries of the whole timeline, archived ones included.
     int _monitored_entry_count();
+    // Unread entries of the timeline topics that are switched on.
+    notify::UnreadCounts _unread_counts() const;
+    bool _something_unread() const;
     void _schedule_ui(int delay_ms, UiQueue::Task task);
     // Cancels the timer, if one is pending, and forgets it.
     void _cancel_timer(std::optional<TimerHandle>& job);
@@ -179,6 +196,7 @@ private:
     std::unique_ptr<Clock> clock_;
     checks::RandomSource random_;
     std::function<void(const std::string&)> show_information_;
+    std::shared_ptr<platform::SpeechEngine> speech_;
     // Shared with the session-end watcher, which may outlive this object.
     std::shared_ptr<UiQueue> _ui_queue;
     bool quitting_ = false;

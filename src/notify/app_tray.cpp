@@ -12,13 +12,7 @@ namespace tevlo::app {
 void TevloNewsWatcherApp::_refresh_visual_state() {
     const std::string previous_state = current_state;
     const std::string previous_text = current_state_text;
-    const news::EntryLists lists = _entry_lists();
-    const auto& topics = settings.active_timeline_topics;
-    const notify::UnreadCounts unread{
-        .articles = headlines::_article_unread_count(lists, topics),
-        .comments = headlines::_comment_unread_count(lists, topics),
-        .service_entries = headlines::_service_unread_count(lists, topics),
-    };
+    const notify::UnreadCounts unread = _unread_counts();
     const std::string summary = headlines::_unread_status_text(unread.articles, unread.comments, unread.service_entries);
     notify::TrayChoice choice = notify::choose_tray_state({
         .is_active = settings.is_active,
@@ -48,6 +42,16 @@ void TevloNewsWatcherApp::_refresh_visual_state() {
 void TevloNewsWatcherApp::_update_tray() {
     icon->update(notify::create_tevlo_icon(_icon_source, _current_tray_color()),
                  notify::_build_hover_text(current_state_text, _effective_requests_per_day()), _build_menu());
+}
+
+notify::UnreadCounts TevloNewsWatcherApp::_unread_counts() const {
+    const news::EntryLists lists = _entry_lists();
+    const auto& topics = settings.active_timeline_topics;
+    return {
+        .articles = headlines::_article_unread_count(lists, topics),
+        .comments = headlines::_comment_unread_count(lists, topics),
+        .service_entries = headlines::_service_unread_count(lists, topics),
+    };
 }
 
 std::string TevloNewsWatcherApp::_current_tray_color() const {

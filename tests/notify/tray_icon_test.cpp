@@ -105,6 +105,7 @@ TEST_F(TrayTest, UnreadEntriesTurnTheIconRedAndItBlinksUntilTheLastIsRead) {
 
 TEST_F(TrayTest, SwitchingOffAndFailedChecksOutrankUnreadEntries) {
     auto app = make_app();
+    app->settings.sound_enabled = false;  // no reminder timer among the tray's
     app->settings.articles.push_back(unread_article(1));
     app->_last_health_state = "offline";
     app->_last_warning_text = "Keine Internetverbindung.";

@@ -4,6 +4,7 @@
 
 #include "core/app_logging.h"
 #include "core/tevlo_news_watcher.h"
+#include "support/fake_speech.h"
 #include "support/fake_timers.h"
 #include "support/log_tail.h"
 #include "support/temp_home.h"
@@ -25,6 +26,9 @@ protected:
     testing::TempHome home;
     std::filesystem::path hive_file = home.path() / "registry.json";
     testing::ManualTimerService* timers = nullptr;
+    // Moves with the timers: a timer fires at its own time.
+    testing::FakeClock* clock = nullptr;
+    std::shared_ptr<testing::FakeSpeechEngine> speech = std::make_shared<testing::FakeSpeechEngine>();
     // Tuesday, 15 December 2026, 09:05 local time.
     LocalDateTime start_time =
         std::chrono::local_days{std::chrono::year{2026} / std::chrono::December / 15} + std::chrono::minutes(9 * 60 + 5);
@@ -34,14 +38,17 @@ protected:
     std::vector<std::string> messages;
 
     std::unique_ptr<TevloNewsWatcherApp> make_app() {
-        auto manual = std::make_unique<testing::ManualTimerService>();
+        auto fake_clock = std::make_unique<testing::FakeClock>(start_time);
+        clock = fake_clock.get();
+        auto manual = std::make_unique<testing::ManualTimerService>(clock);
         timers = manual.get();
         return std::make_unique<TevloNewsWatcherApp>(AppServices{
             .hive = platform::open_file_hive(hive_file, [](const std::string&) {}),
             .timers = std::move(manual),
-            .clock = std::make_unique<testing::FakeClock>(start_time),
+            .clock = std::move(fake_clock),
             .random = [this](long long, long long) { return drawn; },
             .show_information = [this](const std::string& text) { messages.push_back(text); },
+            .speech = speech,
         });
     }
     std::optional<platform::RegValue> stored(const std::string& name) {

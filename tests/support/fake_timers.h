@@ -18,9 +18,12 @@ private:
     app::LocalDateTime now_;
 };
 
-// Timers that fire when the test advances time, in due order.
+// Timers that fire when the test advances time, in due order. A clock handed
+// in is moved along, so each timer sees its own due time as now.
 class ManualTimerService final : public app::TimerService {
 public:
+    explicit ManualTimerService(FakeClock* clock = nullptr) : clock_(clock) {}
+
     app::TimerHandle schedule(int delay_ms, std::function<void()> callback) override {
         const app::TimerHandle handle = next_++;
         pending_.emplace(handle, Timer{elapsed_ + delay_ms, std::move(callback)});
@@ -39,12 +42,12 @@ public:
                 }
             }
             if (next == pending_.end()) break;
-            elapsed_ = next->second.due;
+            move_clock(next->second.due);
             auto callback = std::move(next->second.callback);
             pending_.erase(next);
             callback();
         }
-        elapsed_ = until;
+        move_clock(until);
     }
     // Delays of the timers still pending, measured from now.
     std::vector<long long> pending_delays() const {
@@ -54,11 +57,17 @@ public:
     }
 
 private:
+    void move_clock(long long to) {
+        if (clock_ != nullptr) clock_->advance(std::chrono::milliseconds(to - elapsed_));
+        elapsed_ = to;
+    }
+
     struct Timer {
         long long due;
         std::function<void()> callback;
     };
     std::map<app::TimerHandle, Timer> pending_;
+    FakeClock* clock_;
     app::TimerHandle next_ = 1;
     long long elapsed_ = 0;
 };
