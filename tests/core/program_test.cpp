@@ -35,6 +35,11 @@ protected:
     std::string site_url = "http://127.0.0.1:" + std::to_string(tevlo::testing::refused_port()) + "/";
 
     void start(QProcess& process, const QStringList& arguments = {}, const QString& program = TEVLO_PROGRAM_PATH) {
+        // Tests stay silent: unless a test says otherwise, speech goes to ALSA's null device.
+        const fs::path sound_config = home.path() / ".asoundrc";
+        if (!fs::exists(sound_config)) {
+            std::ofstream(sound_config) << "pcm.!default {\n  type null\n}\n";
+        }
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("TEVLO_NEWS_BASE_URL", QString::fromStdString(site_url));
         environment.insert("TEVLO_MAKER_BASE_URL", QString::fromStdString(site_url));
@@ -193,6 +198,10 @@ TEST_F(ProgramTest, ChecksTheSiteAndKeepsWhatItFound) {
     first.terminate();
     ASSERT_TRUE(first.waitForFinished(5000));
 
+    // What the program says goes to a file instead.
+    const fs::path spoken = home.path() / "gesprochen.raw";
+    std::ofstream(home.path() / ".asoundrc") << "pcm.!default {\n  type file\n  slave.pcm \"null\"\n  file \""
+                                             << spoken.string() << "\"\n  format \"raw\"\n}\n";
     demo.publish();
     QThread::msleep(200);
     QProcess second;
@@ -203,6 +212,12 @@ TEST_F(ProgramTest, ChecksTheSiteAndKeepsWhatItFound) {
     EXPECT_NE(log.find(" | INFO | MainThread | Tray-Zustand | status=new | text=1 neuer Artikel bei Tevlo News\n"),
               std::string::npos)
         << log;
+    // "Neue Nachrichten auf Tevlo News" lasts well over a second at 22050 samples of two bytes.
+    for (int i = 0; i < 100 && (!fs::exists(spoken) || fs::file_size(spoken) < 50000); ++i) QThread::msleep(50);
+    ASSERT_TRUE(fs::exists(spoken)) << "the new article was announced";
+    EXPECT_GT(fs::file_size(spoken), 50000U);
+    EXPECT_LT(fs::file_size(spoken), 6U * 22050U * 2U);
+    EXPECT_EQ(read_file(log_file).find("Sprachausgabe fehlgeschlagen"), std::string::npos);
     second.terminate();
     ASSERT_TRUE(second.waitForFinished(5000));
 

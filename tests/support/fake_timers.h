@@ -3,6 +3,7 @@
 #include "core/ui_timers.h"
 
 #include <map>
+#include <optional>
 #include <utility>
 
 namespace tevlo::testing {
@@ -48,6 +49,12 @@ public:
             callback();
         }
         move_clock(until);
+    }
+    // The delay of one pending timer, measured from now.
+    std::optional<long long> delay_of(app::TimerHandle handle) const {
+        const auto found = pending_.find(handle);
+        if (found == pending_.end()) return std::nullopt;
+        return found->second.due - elapsed_;
     }
     // Delays of the timers still pending, measured from now.
     std::vector<long long> pending_delays() const {

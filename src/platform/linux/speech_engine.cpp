@@ -98,6 +98,15 @@ void play_samples(const SpeechAudio& audio) {
 
 class LinuxSpeechEngine final : public SpeechEngine {
 public:
+    LinuxSpeechEngine() = default;
+    ~LinuxSpeechEngine() override {
+        if (context_ != nullptr) {
+            ca_context_destroy(context_);
+        }
+    }
+    LinuxSpeechEngine(const LinuxSpeechEngine&) = delete;
+    LinuxSpeechEngine& operator=(const LinuxSpeechEngine&) = delete;
+
     void speak(const std::string& text) override { play_samples(synthesize_speech(text)); }
 
     bool play_alert(AlertSound sound) override {
@@ -115,7 +124,7 @@ public:
 
 private:
     std::mutex alert_mutex_;
-    // Kept for the whole run: the sound plays on after the call returns.
+    // Kept while the engine lives: the sound plays on after the call returns.
     ca_context* context_ = nullptr;
 };
 

@@ -1,0 +1,207 @@
+#include "support/app_fixture.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tevlo::app {
+namespace {
+
+using platform::AlertSound;
+
+class SoundTest : public AppTest {
+protected:
+    std::unique_ptr<TevloNewsWatcherApp> app = make_app();
+
+    void add_unread_article(const std::string& name) {
+        news::Article article;
+        article.title = name;
+        article.url = "https://news.example/" + name;
+        article.published_iso = "2026-12-15T08:00:00";
+        article.read = false;
+        app->settings.articles.push_back(article);
+    }
+    // What a check that found new articles does.
+    void new_articles_found() {
+        add_unread_article("neu-" + std::to_string(app->settings.articles.size()));
+        app->_announce_new_items_async(1, 0, 0);
+        app->_queue_sound_reminder_if_needed(true);
+        app->_refresh_visual_state();
+    }
+    // The pending reminder step in milliseconds.
+    std::optional<long long> reminder_delay() const {
+        if (!app->_sound_reminder_job) return std::nullopt;
+        return timers->delay_of(*app->_sound_reminder_job);
+    }
+    std::vector<std::string> reminder_lines() const {
+        std::vector<std::string> lines;
+        std::istringstream text(log.text());
+        for (std::string line; std::getline(text, line);) {
+            const auto at = line.find("Sound-Erinnerung ");
+            if (at != std::string::npos) lines.push_back(line.substr(at));
+        }
+        return lines;
+    }
+    void choose(const std::vector<std::string>& path) {
+        QMenu* menu = &app->icon->menu();
+        QAction* chosen = nullptr;
+        for (const std::string& label : path) {
+            for (QAction* action : menu->actions()) {
+                if (action->text().toStdString() == label) chosen = action;
+            }
+            ASSERT_NE(chosen, nullptr) << label;
+            menu = chosen->menu();
+        }
+        chosen->trigger();
+        app->_drain_ui_queue();
+    }
+};
+
+TEST_F(SoundTest, NewEntriesAreRemindedWithGrowingPausesForThreeHours) {
+    // The reminder does not ask whether checks are on; switched off, the icon
+    // does not blink through the three hours.
+    app->settings.is_active = false;
+    new_articles_found();
+    std::vector<double> reminded_at;
+    long long elapsed_ms = 0;
+    while (const auto delay = reminder_delay()) {
+        timers->advance(*delay);
+        elapsed_ms += *delay;
+        if (reminder_delay()) reminded_at.push_back(static_cast<double>(elapsed_ms) / 1000.0);
+    }
+    const std::vector<double> expected = {30,     75,     142.5,  243.75, 395.6,  623.4,
+                                          965.2,  1477.7, 2246.6, 3399.9, 5129.9, 7724.8};
+    ASSERT_EQ(reminded_at.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_NEAR(reminded_at[i], expected[i], 0.06) << i;
+    }
+    EXPECT_NEAR(static_cast<double>(elapsed_ms) / 1000.0, 11617, 1) << "the step that ends the series";
+
+    std::vector<std::string> lines;
+    for (const char* pause : {"30.0", "45.0", "67.5", "101.2", "151.9", "227.8", "341.7", "512.6", "768.9", "1153.3",
+                              "1730.0", "2594.9"}) {
+        lines.push_back(std::string("Sound-Erinnerung ausgelöst | abstand_s=") + pause);
+    }
+    lines.push_back("Sound-Erinnerung beendet | grund=maximaldauer");
+    EXPECT_EQ(reminder_lines(), lines);
+    ASSERT_TRUE(speech->wait_for_attempts(13));
+    EXPECT_EQ(speech->attempts().size(), 13U) << "the first announcement and twelve reminders";
+
+    app->_refresh_visual_state();
+    EXPECT_FALSE(reminder_delay()) << "silent after the end although entries stay unread";
+    new_articles_found();
+    EXPECT_EQ(reminder_delay(), 30000) << "the next new entries start a new series";
+}
+
+TEST_F(SoundTest, OrdinaryMenuChoicesEndTheSeriesButTheNumberSubMenusDoNot) {
+    new_articles_found();
+    timers->advance(75000);  // two reminders
+    choose({"Abfragen pro Tag", "15 Abfragen pro Tag"});
+    choose({"Anzahl Einträge", "50 Einträge"});
+    EXPECT_TRUE(reminder_delay()) << "the two number sub-menus leave the series running";
+
+    choose({"Protokoll anzeigen"});
+    EXPECT_FALSE(reminder_delay());
+    EXPECT_EQ(reminder_lines().back(), "Sound-Erinnerung beendet | grund=anwenderaktion");
+    EXPECT_TRUE(log.logged("INFO", "Protokollfenster geöffnet")) << "and the command itself ran";
+
+    app->settings.articles.front().read = true;  // reading some entries does not restart it
+    app->_refresh_visual_state();
+    timers->advance(600000);
+    EXPECT_EQ(reminder_lines().size(), 3U);
+
+    new_articles_found();
+    EXPECT_EQ(reminder_delay(), 30000);
+    emit app->icon->system_icon().activated(QSystemTrayIcon::Trigger);  // the default item
+    app->_drain_ui_queue();
+    EXPECT_FALSE(reminder_delay());
+}
+
+TEST_F(SoundTest, SwitchingSoundSpeaksTheSampleAndEndsTheSeriesUntilNewEntries) {
+    new_articles_found();
+    choose({"Sound bei neuen Einträgen"});
+    EXPECT_FALSE(app->settings.sound_enabled);
+    EXPECT_FALSE(reminder_delay());
+    EXPECT_FALSE(app->_sound_reminder_suppressed) << "sound off clears the flag";
+
+    choose({"Sound bei neuen Einträgen"});
+    EXPECT_TRUE(app->settings.sound_enabled);
+    EXPECT_FALSE(reminder_delay()) << "the switch itself is the user's reaction";
+    ASSERT_TRUE(speech->wait_for_attempts(3));
+    const auto attempts = speech->attempts();
+    EXPECT_EQ(attempts.front(), "Neue Nachrichten auf Tevlo News");
+    EXPECT_EQ(attempts[1], "Neue Einträge auf Tevlo News") << "the sample also when switching off";
+    EXPECT_EQ(attempts[2], "Neue Einträge auf Tevlo News");
+
+    new_articles_found();
+    EXPECT_EQ(reminder_delay(), 30000);
+}
+
+TEST_F(SoundTest, ReadingTheLastUnreadEntryStopsTheReminder) {
+    new_articles_found();
+    timers->advance(30000);
+    app->settings.articles.front().read = true;
+    app->_refresh_visual_state();
+    EXPECT_FALSE(reminder_delay());
+    EXPECT_EQ(app->_sound_reminder_delay_seconds, 30.0);
+    EXPECT_FALSE(app->_sound_reminder_started_at);
+}
+
+TEST_F(SoundTest, UnreadEntriesRestoredAtStartAreRemindedAfterThirtySeconds) {
+    add_unread_article("vom-letzten-mal");
+    app->quit_app();
+    app = make_app();
+    EXPECT_EQ(reminder_delay(), 30000);
+    timers->advance(30000);
+    EXPECT_EQ(reminder_lines(), std::vector<std::string>{"Sound-Erinnerung ausgelöst | abstand_s=30.0"});
+}
+
+TEST_F(SoundTest, AnnouncementsNeverOverlap) {
+    speech->duration = std::chrono::milliseconds(80);
+    for (const char* text : {"eins", "zwei", "drei"}) app->_announce_text_async(text);
+    ASSERT_TRUE(speech->wait_for_attempts(3));
+    auto spoken = speech->spoken();
+    std::sort(spoken.begin(), spoken.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
+    for (std::size_t i = 1; i < spoken.size(); ++i) {
+        EXPECT_GE(spoken[i].start, spoken[i - 1].end) << spoken[i].text << " began while " << spoken[i - 1].text;
+    }
+}
+
+TEST_F(SoundTest, FailedSpeechIsLoggedOnceAndTheFirstWorkingAlertSounds) {
+    struct Case {
+        std::vector<bool> failing_alerts;
+        std::vector<AlertSound> played;
+    };
+    const std::vector<Case> cases = {
+        {{false, false, false}, {AlertSound::asterisk}},
+        {{true, false, false}, {AlertSound::asterisk, AlertSound::exclamation}},
+        {{true, true, true}, {AlertSound::asterisk, AlertSound::exclamation, AlertSound::plain}},
+    };
+    for (const Case& c : cases) {
+        const testing::LogTail case_log;
+        speech = std::make_shared<testing::FakeSpeechEngine>();
+        speech->failure = "SAPI.SpVoice nicht verfuegbar: 0x800401F3";
+        speech->failing_alerts = c.failing_alerts;
+        auto quiet = make_app();
+        quiet->_announce_text_async("Neue Nachrichten auf Tevlo News");
+        ASSERT_TRUE(speech->wait_for_attempts(1, c.played.size()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(speech->alerts(), c.played);
+        const std::string text = case_log.text();
+        const std::string warning = " | WARNING | Thread-";
+        EXPECT_NE(text.find("Sprachausgabe fehlgeschlagen | fehler=SAPI.SpVoice nicht verfuegbar: 0x800401F3\n"),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(text.find("Sprachausgabe fehlgeschlagen"), text.rfind("Sprachausgabe fehlgeschlagen")) << "once";
+        EXPECT_NE(text.find(warning), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace tevlo::app
