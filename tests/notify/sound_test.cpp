@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
+#include <chrono>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tevlo::app {
@@ -164,7 +166,9 @@ TEST_F(SoundTest, UnreadEntriesRestoredAtStartAreRemindedAfterThirtySeconds) {
 
 TEST_F(SoundTest, AnnouncementsNeverOverlap) {
     speech->duration = std::chrono::milliseconds(80);
+    const auto before = std::chrono::steady_clock::now();
     for (const char* text : {"eins", "zwei", "drei"}) app->_announce_text_async(text);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, speech->duration) << "the caller never waits for speech";
     ASSERT_TRUE(speech->wait_for_attempts(3));
     auto spoken = speech->spoken();
     std::sort(spoken.begin(), spoken.end(), [](const auto& a, const auto& b) { return a.start < b.start; });

@@ -69,7 +69,7 @@ void play_samples(const SpeechAudio& audio) {
     snd_pcm_t* device = nullptr;
     int result = snd_pcm_open(&device, "default", SND_PCM_STREAM_PLAYBACK, 0);
     if (result < 0) {
-        throw SpeechError(std::string("Keine Audioausgabe verfügbar: ") + snd_strerror(result));
+        throw SpeechError(std::string("Keine Audioausgabe verfügbar (ALSA: ") + snd_strerror(result) + ")");
     }
     result = snd_pcm_set_params(device, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
                                 static_cast<unsigned>(audio.sample_rate), 1, 200000);
@@ -92,7 +92,7 @@ void play_samples(const SpeechAudio& audio) {
     }
     snd_pcm_close(device);
     if (result < 0) {
-        throw SpeechError(std::string("Audioausgabe fehlgeschlagen: ") + snd_strerror(result));
+        throw SpeechError(std::string("Audioausgabe fehlgeschlagen (ALSA: ") + snd_strerror(result) + ")");
     }
 }
 
