@@ -106,10 +106,18 @@ public:
     void change_timeline_entry_count(int entry_count);
     void open_log_file();
 
+    // Opening the window counts as the user's reaction to a reminder.
+    void show_headlines_window();
+
     // Spoken announcements: each on a thread of its own, one at a time.
     void _announce_text_async(const std::string& text);
     void _announce_new_items_async(int article_count, int comment_count, int service_count = 0);
     void _announce_unread_items_async();
+
+    // The headlines window's commands on the whole timeline.
+    void mark_all_articles_read();
+    void mark_all_articles_unread();
+    void _set_all_items_read_state(bool read);
 
     // The sound reminder: repeats the announcement with growing pauses.
     void _queue_sound_reminder_if_needed(bool reset = false);
@@ -164,7 +172,6 @@ private:
     void _start_update_check();
     void _maybe_queue_update_check(const std::string& reason);
     void _show_setup_wizard_if_needed();
-    void show_headlines_window();
     void _render_headlines();
     void show_log_window();
     void report_issue();

@@ -666,12 +666,7 @@ MarkAllResult _set_all_items_read_state(EntryLists& lists, bool read, bool sound
     app::get_logger().info(
         "Lesezustand aller Eintraege geaendert | gelesen=%s | artikel=%s | service=%s | kommentare=%s", read,
         lists.articles.size(), lists.service_entries.size(), lists.comments.size());
-    MarkAllResult result{.changed = true, .reactivate_reminders = false};
-    if (!read && sound_enabled) {
-        app::get_logger().info("Neue Meldungen erneut aktiviert | grund=alles_auf_neu");
-        result.reactivate_reminders = true;
-    }
-    return result;
+    return {.changed = true, .reactivate_reminders = !read && sound_enabled};
 }
 
 MarkAllResult mark_all_articles_read(EntryLists& lists) { return _set_all_items_read_state(lists, true, false); }

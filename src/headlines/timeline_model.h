@@ -128,7 +128,8 @@ void _copy_service_entry_search_text(const news::ServiceEntry& entry, TimelineAc
 struct MarkAllResult {
     // Refresh and save.
     bool changed = false;
-    // Announce the unread entries and restart the sound reminder with reset.
+    // After the refresh: log the reactivation, announce the unread entries and
+    // restart the sound reminder with reset.
     bool reactivate_reminders = false;
 };
 bool _set_all_comments_read_state(news::EntryLists& lists, bool read);

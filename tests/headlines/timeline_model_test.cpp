@@ -406,7 +406,6 @@ TEST(TimelineMarkAll, ChangesEveryListOnlyWhenNeeded) {
         EXPECT_TRUE(result.reactivate_reminders);
         EXPECT_EQ(log.text().find("Kommentare geaendert"), std::string::npos);
         EXPECT_EQ(log.text().find("Service-Eintraege geaendert"), std::string::npos);
-        EXPECT_TRUE(log.logged("INFO", "Neue Meldungen erneut aktiviert | grund=alles_auf_neu"));
     }
 }
 

@@ -145,6 +145,31 @@ TEST_F(SoundTest, SwitchingSoundSpeaksTheSampleAndEndsTheSeriesUntilNewEntries) 
     EXPECT_EQ(reminder_delay(), 30000);
 }
 
+TEST_F(SoundTest, OpeningTheWindowEndsTheSeriesAndAllUnreadAgainRestartsIt) {
+    new_articles_found();
+    timers->advance(75000);
+    app->show_headlines_window();
+    EXPECT_FALSE(reminder_delay());
+    EXPECT_EQ(reminder_lines().back(), "Sound-Erinnerung beendet | grund=anwenderaktion");
+
+    app->mark_all_articles_read();
+    app->mark_all_articles_unread();
+    EXPECT_EQ(reminder_delay(), 30000);
+    const std::string text = log.text();
+    EXPECT_LT(text.find("Lesezustand aller Eintraege geaendert | gelesen=False"),
+              text.find("Neue Meldungen erneut aktiviert | grund=alles_auf_neu"));
+    ASSERT_TRUE(speech->wait_for_attempts(4)) << "the first, two reminders and the reactivation";
+
+    app->mark_all_articles_read();
+    EXPECT_FALSE(reminder_delay());
+    app->settings.sound_enabled = false;
+    app->mark_all_articles_unread();
+    EXPECT_FALSE(reminder_delay());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(speech->attempts().size(), 4U) << "nothing announced with sound off";
+    EXPECT_EQ(log.text().find("erneut aktiviert", text.size()), std::string::npos);
+}
+
 TEST_F(SoundTest, ReadingTheLastUnreadEntryStopsTheReminder) {
     new_articles_found();
     timers->advance(30000);
