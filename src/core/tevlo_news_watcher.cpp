@@ -205,7 +205,7 @@ void TevloNewsWatcherApp::apply_autostart(bool) {}
 void TevloNewsWatcherApp::_start_update_check() {}
 void TevloNewsWatcherApp::_maybe_queue_update_check(const std::string&) {}
 void TevloNewsWatcherApp::_show_setup_wizard_if_needed() {}
-// The window itself arrives in a later build; its first step is already due.
+// So far only the user's reaction that ends a reminder; the window comes later.
 void TevloNewsWatcherApp::show_headlines_window() { _suppress_sound_reminder_on_user_action(); }
 void TevloNewsWatcherApp::_render_headlines() {}
 void TevloNewsWatcherApp::show_log_window() {}
