@@ -128,6 +128,21 @@ TEST_F(TrayTest, SwitchingOffAndFailedChecksOutrankUnreadEntries) {
     EXPECT_TRUE(log.logged("INFO", "Einstellung geändert | IsActive=True"));
 }
 
+TEST_F(TrayTest, SwitchingOffDuringACheckLetsItFinishWithoutPlanningAnother) {
+    auto app = make_app();
+    app->_schedule_next_check(true);
+    app->_is_check_running = true;
+    app->toggle_active();
+    EXPECT_TRUE(timers->pending_delays().empty()) << "the planned check is cancelled";
+    EXPECT_EQ(app->current_state, "inactive");
+
+    app->_apply_fetch_result(news::NewsFetchResult{}, false);
+    EXPECT_FALSE(app->_is_check_running);
+    EXPECT_NE(log.text().find("Abruf abgeschlossen | manuell=False"), std::string::npos) << "its result is applied";
+    EXPECT_TRUE(timers->pending_delays().empty()) << "and no new check is planned";
+    EXPECT_EQ(app->current_state, "inactive");
+}
+
 TEST_F(TrayTest, TheMenuIsBuiltOnceAndStaysOpenWhileTheIconBlinks) {
     auto app = make_app();
     app->settings.articles.push_back(unread_article(1));
