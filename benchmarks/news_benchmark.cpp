@@ -1,3 +1,4 @@
+#include "demo/server_process.h"
 #include "front_page_fixture.h"
 #include "news/front_page.h"
 #include "news/news_service.h"
@@ -5,12 +6,6 @@
 #include <benchmark/benchmark.h>
 #include <gumbo.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdint>
 #include <string>
 
@@ -54,61 +49,15 @@ void BM_ExtractArticlesAndComments(benchmark::State& state) {
 }
 BENCHMARK(BM_ExtractArticlesAndComments)->Unit(benchmark::kMillisecond);
 
-// The demo site on a free port for as long as the benchmark runs.
-class DemoServer {
-public:
-    DemoServer() {
-        int out[2];
-        if (pipe(out) != 0) {
-            return;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        char program[] = TEVLO_DEMO_SERVER_PATH;
-        char port_flag[] = "--port";
-        char any_port[] = "0";
-        char* argv[] = {program, port_flag, any_port, nullptr};
-        const bool started = posix_spawn(&pid_, program, &actions, nullptr, argv, environ) == 0;
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        // The server prints its address on the first line once it listens.
-        char line[256] = {};
-        ssize_t got = 0;
-        while (started && url_.find('\n') == std::string::npos && (got = read(out[0], line, sizeof line)) > 0) {
-            url_.append(line, static_cast<std::size_t>(got));
-        }
-        close(out[0]);
-        url_.erase(url_.find_first_of("\r\n") == std::string::npos ? url_.size() : url_.find_first_of("\r\n"));
-        if (!started) {
-            pid_ = -1;
-        }
-    }
-    ~DemoServer() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    DemoServer(const DemoServer&) = delete;
-    DemoServer& operator=(const DemoServer&) = delete;
-    const std::string& url() const { return url_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string url_;
-};
-
 // The usual check: the previous lists are cached, so no article page is loaded.
 void fetch_with_cache(benchmark::State& state, bool send_validators) {
-    DemoServer server;
-    if (server.url().empty()) {
+    // The demo site on a free port for as long as the benchmark runs.
+    const demo::ServerProcess server(TEVLO_DEMO_SERVER_PATH, {"--port", "0"}, true);
+    if (server.base_url().empty()) {
         state.SkipWithError("the demo server did not start");
         return;
     }
-    const app::SiteAddresses site = app::make_site_addresses(server.url(), server.url());
+    const app::SiteAddresses site = app::make_site_addresses(server.base_url(), server.base_url());
     news::FetchRequest request;
     request.known_entry_times_path = "/nonexistent/entry-times.json";
     news::NewsSession warm_up(site);
