@@ -2,32 +2,19 @@
 #include "core/app_metadata.h"
 #include "platform/known_folders.h"
 #include "support/temp_home.h"
+#include "support/text_files.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <thread>
 
 namespace tevlo::app {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
+using testing::lines_of;
+using testing::read_file;
 
 TEST(LogFormat, FillsValuesInOrder) {
     EXPECT_EQ(format_log("App-Start | aktiv=%s | autostart=%s | sound=%s | abfragen_pro_tag=%s", true, false,

@@ -1,5 +1,7 @@
 #include "support/http_test_server.h"
+#include "support/sound_config.h"
 #include "support/temp_home.h"
+#include "support/text_files.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -10,19 +12,13 @@
 
 #include <csignal>
 #include <fstream>
-#include <sstream>
 
 namespace tevlo::app {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing::lines_of;
+using testing::read_file;
 
 // The built program, started as a user would start it, in a home of its own.
 class ProgramTest : public ::testing::Test {
@@ -31,15 +27,13 @@ protected:
     fs::path log_file = home.path() / ".tevlo-news-watcher" / "logs" / "tevlo-news-watcher.log";
     fs::path hive_file = home.config_dir() / "TevloSoftware" / "registry.json";
 
+    // Tests stay silent unless one records what is said.
+    ProgramTest() { testing::silence_sound(home.path()); }
+
     // The site the program watches; a closed port unless a test starts the demo site.
     std::string site_url = "http://127.0.0.1:" + std::to_string(tevlo::testing::refused_port()) + "/";
 
     void start(QProcess& process, const QStringList& arguments = {}, const QString& program = TEVLO_PROGRAM_PATH) {
-        // Tests stay silent: unless a test says otherwise, speech goes to ALSA's null device.
-        const fs::path sound_config = home.path() / ".asoundrc";
-        if (!fs::exists(sound_config)) {
-            std::ofstream(sound_config) << "pcm.!default {\n  type null\n}\n";
-        }
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("TEVLO_NEWS_BASE_URL", QString::fromStdString(site_url));
         environment.insert("TEVLO_MAKER_BASE_URL", QString::fromStdString(site_url));
@@ -149,13 +143,6 @@ private:
     std::string url_;
 };
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 TEST_F(ProgramTest, SelfTestReadsTheDemoSiteBesideTheTrayProgram) {
     DemoSite demo;
     ASSERT_FALSE(demo.url().empty());
@@ -200,8 +187,7 @@ TEST_F(ProgramTest, ChecksTheSiteAndKeepsWhatItFound) {
 
     // What the program says goes to a file instead.
     const fs::path spoken = home.path() / "gesprochen.raw";
-    std::ofstream(home.path() / ".asoundrc") << "pcm.!default {\n  type file\n  slave.pcm \"null\"\n  file \""
-                                             << spoken.string() << "\"\n  format \"raw\"\n}\n";
+    testing::record_sound(home.path(), spoken);
     demo.publish();
     QThread::msleep(200);
     QProcess second;

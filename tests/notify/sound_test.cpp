@@ -1,13 +1,10 @@
 #include "support/app_fixture.h"
-
-#include <QAction>
-#include <QMenu>
+#include "support/text_files.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,17 +18,9 @@ class SoundTest : public AppTest {
 protected:
     std::unique_ptr<TevloNewsWatcherApp> app = make_app();
 
-    void add_unread_article(const std::string& name) {
-        news::Article article;
-        article.title = name;
-        article.url = "https://news.example/" + name;
-        article.published_iso = "2026-12-15T08:00:00";
-        article.read = false;
-        app->settings.articles.push_back(article);
-    }
     // What a check that found new articles does.
     void new_articles_found() {
-        add_unread_article("neu-" + std::to_string(app->settings.articles.size()));
+        app->settings.articles.push_back(unread_article(static_cast<int>(app->settings.articles.size()) + 1));
         app->_announce_new_items_async(1, 0, 0);
         app->_queue_sound_reminder_if_needed(true);
         app->_refresh_visual_state();
@@ -43,23 +32,15 @@ protected:
     }
     std::vector<std::string> reminder_lines() const {
         std::vector<std::string> lines;
-        std::istringstream text(log.text());
-        for (std::string line; std::getline(text, line);) {
+        for (const std::string& line : testing::lines_of(log.text())) {
             const auto at = line.find("Sound-Erinnerung ");
             if (at != std::string::npos) lines.push_back(line.substr(at));
         }
         return lines;
     }
     void choose(const std::vector<std::string>& path) {
-        QMenu* menu = &app->icon->menu();
-        QAction* chosen = nullptr;
-        for (const std::string& label : path) {
-            for (QAction* action : menu->actions()) {
-                if (action->text().toStdString() == label) chosen = action;
-            }
-            ASSERT_NE(chosen, nullptr) << label;
-            menu = chosen->menu();
-        }
+        QAction* chosen = find_action(app->icon->menu(), path);
+        ASSERT_NE(chosen, nullptr) << path.back();
         chosen->trigger();
         app->_drain_ui_queue();
     }
@@ -181,7 +162,7 @@ TEST_F(SoundTest, ReadingTheLastUnreadEntryStopsTheReminder) {
 }
 
 TEST_F(SoundTest, UnreadEntriesRestoredAtStartAreRemindedAfterThirtySeconds) {
-    add_unread_article("vom-letzten-mal");
+    app->settings.articles.push_back(unread_article(1));
     app->quit_app();
     app = make_app();
     EXPECT_EQ(reminder_delay(), 30000);

@@ -14,38 +14,11 @@
 namespace tevlo::app {
 namespace {
 
-news::Article unread_article(int number) {
-    news::Article article;
-    article.title = "Artikel " + std::to_string(number);
-    article.url = "https://news.example/artikel-" + std::to_string(number);
-    article.published_iso = "2026-12-15T08:" + std::to_string(10 + number % 50) + ":00";
-    article.read = false;
-    return article;
-}
-
 // Whether the tray shows the emblem drawn in `colour`.
 bool shows_ring_colour(TevloNewsWatcherApp& app, const char* colour) {
     const auto shown = [](const QIcon& icon) { return icon.pixmap(64, 64).toImage(); };
     return shown(app.icon->system_icon().icon()) ==
            shown(QIcon(QPixmap::fromImage(notify::create_tevlo_icon(app._icon_source, colour))));
-}
-
-// The menu action at `path` of labels, as the tray shows it.
-QAction* find_action(QMenu& menu, const std::vector<std::string>& path) {
-    QMenu* current = &menu;
-    QAction* found = nullptr;
-    for (const std::string& label : path) {
-        found = nullptr;
-        for (QAction* action : current->actions()) {
-            if (action->text().toStdString().starts_with(label)) {
-                found = action;
-                break;
-            }
-        }
-        if (found == nullptr) return nullptr;
-        current = found->menu();
-    }
-    return found;
 }
 
 TEST(TrayIcon, LeftClickRunsTheDefaultItemAndItemsReportTheirChoice) {

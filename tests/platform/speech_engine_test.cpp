@@ -1,13 +1,13 @@
 #include "core/app_metadata.h"
 #include "platform/linux/speech_synthesis.h"
 #include "platform/speech_engine.h"
+#include "support/sound_config.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <string_view>
 
 namespace tevlo::platform {
@@ -35,8 +35,7 @@ TEST(SpeechSynthesis, EveryAnnouncementIsAudibleGermanSpeechOfSensibleLength) {
 TEST(SpeechEngine, SpeaksThroughTheDefaultSoundDevice) {
     const testing::TempHome home;
     const std::filesystem::path recorded = home.path() / "gesprochen.raw";
-    std::ofstream(home.path() / ".asoundrc") << "pcm.!default {\n  type file\n  slave.pcm \"null\"\n  file \""
-                                             << recorded.string() << "\"\n  format \"raw\"\n}\n";
+    testing::record_sound(home.path(), recorded);
     const std::string sentence(app::SOUND_ANNOUNCEMENT_TEXT);
     open_system_speech_engine()->speak(sentence);
     // Two renderings of a sentence differ by a few milliseconds of pause.

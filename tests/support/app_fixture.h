@@ -9,6 +9,9 @@
 #include "support/log_tail.h"
 #include "support/temp_home.h"
 
+#include <QAction>
+#include <QMenu>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,6 +21,34 @@
 #include <vector>
 
 namespace tevlo::app {
+
+// An unread article, its address and time told apart by `number`.
+inline news::Article unread_article(int number) {
+    news::Article article;
+    article.title = "Artikel " + std::to_string(number);
+    article.url = "https://news.example/artikel-" + std::to_string(number);
+    article.published_iso = "2026-12-15T08:" + std::to_string(10 + number % 50) + ":00";
+    article.read = false;
+    return article;
+}
+
+// The menu action at `path`: the first item whose label starts with each text in turn.
+inline QAction* find_action(QMenu& menu, const std::vector<std::string>& path) {
+    QMenu* current = &menu;
+    QAction* found = nullptr;
+    for (const std::string& label : path) {
+        found = nullptr;
+        for (QAction* action : current->actions()) {
+            if (action->text().toStdString().starts_with(label)) {
+                found = action;
+                break;
+            }
+        }
+        if (found == nullptr) return nullptr;
+        current = found->menu();
+    }
+    return found;
+}
 
 class AppTest : public ::testing::Test {
 protected:
