@@ -287,9 +287,7 @@ std::string _entry_timestamp_text(std::string_view published_iso, std::string_vi
     }
     const chrono::local_days day = chrono::floor<chrono::days>(*moment);
     if (*moment == chrono::local_seconds{day} && !news::_text_contains_explicit_time(fallback)) {
-        const std::string with_time = news::format_display_datetime(*moment);
-        // "%d.%m.%Y" is the leading part of the date-and-time form.
-        return prefix + with_time.substr(0, with_time.find(' '));
+        return prefix + news::format_display_date(*moment);
     }
     return prefix + news::format_display_datetime(*moment);
 }

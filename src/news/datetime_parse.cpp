@@ -219,15 +219,16 @@ std::string display_date(const LocalTime& time) {
     return text;
 }
 
-std::string display_date_and_time(const LocalTime& time) {
+std::string display_minute(const LocalTime& time) {
     std::string text = display_date(time);
     text += ' ';
     append_number(text, time.hour, 2);
     text += ':';
     append_number(text, time.minute, 2);
-    text += " Uhr";
     return text;
 }
+
+std::string display_date_and_time(const LocalTime& time) { return display_minute(time) + " Uhr"; }
 
 std::string offset_text(int offset_minutes) {
     std::string text(1, offset_minutes < 0 ? '-' : '+');
@@ -402,6 +403,10 @@ std::string format_iso_second(chrono::local_seconds moment) {
 std::string format_display_datetime(chrono::local_seconds moment) {
     return display_date_and_time(local_time_of(moment));
 }
+
+std::string format_display_date(chrono::local_seconds moment) { return display_date(local_time_of(moment)); }
+
+std::string format_display_minute(chrono::local_seconds moment) { return display_minute(local_time_of(moment)); }
 
 DateTimePair _sanitize_known_time(const nlohmann::json& value) {
     return sanitize_known_time(value);

@@ -76,10 +76,13 @@ std::vector<std::string> _iter_json_ld_values(const nlohmann::ordered_json& payl
 // A stored ISO 8601 value as local time to the second (an offset is
 // converted); nothing when it cannot be read.
 std::optional<std::chrono::local_seconds> read_local_datetime(std::string_view value);
-// "YYYY-MM-DDTHH:MM", "YYYY-MM-DDTHH:MM:SS" and "%d.%m.%Y %H:%M Uhr" of a local moment.
+// "YYYY-MM-DDTHH:MM", "YYYY-MM-DDTHH:MM:SS", "%d.%m.%Y %H:%M Uhr", "%d.%m.%Y"
+// and "%d.%m.%Y %H:%M" of a local moment.
 std::string format_iso_minute(std::chrono::local_seconds moment);
 std::string format_iso_second(std::chrono::local_seconds moment);
 std::string format_display_datetime(std::chrono::local_seconds moment);
+std::string format_display_date(std::chrono::local_seconds moment);
+std::string format_display_minute(std::chrono::local_seconds moment);
 
 // The publication or modification time a page declares in its meta elements
 // or its JSON-LD data; two empty texts when it declares none.

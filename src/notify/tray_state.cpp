@@ -4,7 +4,6 @@
 #include "news/datetime_parse.h"
 
 #include <chrono>
-#include <cstdio>
 #include <optional>
 
 namespace tevlo::notify {
@@ -60,14 +59,7 @@ std::string _build_last_check_text(std::string_view last_check_iso) {
     if (!moment) {
         return "Letzte Prüfung: " + std::string(last_check_iso);
     }
-    const chrono::local_days day = chrono::floor<chrono::days>(*moment);
-    const chrono::year_month_day date{day};
-    const chrono::hh_mm_ss<chrono::seconds> time{*moment - day};
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%02u.%02u.%04d %02d:%02d", static_cast<unsigned>(date.day()),
-                  static_cast<unsigned>(date.month()), static_cast<int>(date.year()),
-                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()));
-    return "Letzte Prüfung: " + std::string(buffer);
+    return "Letzte Prüfung: " + news::format_display_minute(*moment);
 }
 
 }  // namespace tevlo::notify
