@@ -1,7 +1,7 @@
-#include "core/tray_menu.h"
+#include "notify/tray_menu.h"
 #include "entry_fixture.h"
 #include "headlines/timeline_model.h"
-#include "notify/icon_art.h"
+#include "ui/icon_art.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,5 @@
 #include "checks/result_merge.h"
 
-#include "core/app_settings.h"
 #include "news/datetime_parse.h"
 #include "news/text.h"
 
@@ -159,7 +158,7 @@ std::vector<ServiceEntry> merge_service_entries(const std::vector<ServiceEntry>&
 
     for (std::size_t index = 0; index < previous.size(); ++index) {
         const ServiceEntry& entry = previous[index];
-        if (app::is_spurious_meeting_entry(entry)) {
+        if (news::is_spurious_meeting_entry(entry)) {
             continue;
         }
         const bool still_found = (!entry.entry_id.empty() && found_ids.contains(entry.entry_id)) ||

@@ -2,7 +2,6 @@
 
 #include "core/app_logging.h"
 #include "core/app_metadata.h"
-#include "core/app_settings.h"
 #include "news/datetime_parse.h"
 #include "news/text.h"
 
@@ -91,7 +90,7 @@ bool is_topic(std::string_view topic) {
 // A service entry is visible when its topic is active and it is not a meeting
 // room notice.
 bool service_entry_visible(const ServiceEntry& entry, const TopicSet& active_topics) {
-    return _timeline_topic_active(active_topics, entry.category) && !app::is_spurious_meeting_entry(entry);
+    return _timeline_topic_active(active_topics, entry.category) && !news::is_spurious_meeting_entry(entry);
 }
 
 template <class Record>

@@ -224,4 +224,12 @@ LookupKey _known_comment_key(std::string_view author, std::string_view article_t
     return {"comment", _lookup_text(author), _lookup_text(article_title)};
 }
 
+bool is_spurious_meeting_entry(const ServiceEntry& entry) {
+    if (entry.category != "meetings") {
+        return false;
+    }
+    const std::string title = case_fold(entry.title);
+    return contains_whole_word(title, "sitzungsraum") && !contains_whole_word(title, "sitzung");
+}
+
 }  // namespace tevlo::news

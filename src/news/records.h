@@ -92,6 +92,9 @@ struct ServiceEntry {
     bool operator==(const ServiceEntry&) const = default;
 };
 
+// A "meetings" entry whose title names a meeting room rather than a meeting.
+bool is_spurious_meeting_entry(const ServiceEntry& entry);
+
 // The three kinds of entries together, current and archived, as the settings
 // hold them.
 struct EntryLists {

@@ -3,7 +3,7 @@
 // An application object on a temporary hive, manual timers and a fixed clock.
 
 #include "core/app_logging.h"
-#include "core/tevlo_news_watcher.h"
+#include "app/tevlo_news_watcher.h"
 #include "support/fake_speech.h"
 #include "support/fake_timers.h"
 #include "support/log_tail.h"

@@ -1,4 +1,4 @@
-#include "core/qt_timer_service.h"
+#include "ui/qt_timer_service.h"
 
 #include <QTimer>
 

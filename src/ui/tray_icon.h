@@ -4,7 +4,7 @@
 // the first menu data it gets and afterwards only updated in place, so a menu
 // the user holds open stays open while the icon blinks.
 
-#include "core/tray_menu.h"
+#include "notify/tray_menu.h"
 
 #include <QImage>
 #include <QMenu>

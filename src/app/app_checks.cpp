@@ -5,7 +5,7 @@
 #include "checks/result_merge.h"
 #include "core/app_logging.h"
 #include "core/paths.h"
-#include "core/tevlo_news_watcher.h"
+#include "app/tevlo_news_watcher.h"
 #include "news/datetime_parse.h"
 #include "news/news_service.h"
 #include "platform/thread_name.h"

@@ -1,6 +1,6 @@
-#include "notify/tray_icon.h"
+#include "ui/tray_icon.h"
 
-#include "core/qt_text.h"
+#include "ui/qt_text.h"
 
 #include <QAction>
 #include <QPixmap>

@@ -1,11 +1,11 @@
-#include "core/tevlo_news_watcher.h"
+#include "app/tevlo_news_watcher.h"
 
 #include "core/app_logging.h"
 #include "core/paths.h"
-#include "core/qt_text.h"
-#include "core/qt_timer_service.h"
+#include "ui/qt_text.h"
+#include "ui/qt_timer_service.h"
 #include "news/text.h"
-#include "notify/icon_art.h"
+#include "ui/icon_art.h"
 #include "notify/tray_state.h"
 #include "platform/session_end.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/app_settings.h"
+#include "settings/app_settings.h"
 #include "platform/registry_hive.h"
 
 #include <memory>

@@ -1,8 +1,8 @@
 // Entry persistence of the application object: the archive file and the
 // known-entry-times file, with the Qt dialogs of the archive commands.
 
-#include "core/qt_text.h"
-#include "core/tevlo_news_watcher.h"
+#include "ui/qt_text.h"
+#include "app/tevlo_news_watcher.h"
 #include "news/datetime_parse.h"
 #include "news/news_session.h"
 #include "persistence/archive.h"

@@ -2,7 +2,7 @@
 // repeats them with growing pauses until the user reacts.
 
 #include "core/app_logging.h"
-#include "core/tevlo_news_watcher.h"
+#include "app/tevlo_news_watcher.h"
 #include "notify/announcements.h"
 
 #include <algorithm>

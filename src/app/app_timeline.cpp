@@ -1,7 +1,7 @@
 // The application object's commands on the whole timeline.
 
 #include "core/app_logging.h"
-#include "core/tevlo_news_watcher.h"
+#include "app/tevlo_news_watcher.h"
 #include "headlines/timeline_model.h"
 
 namespace tevlo::app {

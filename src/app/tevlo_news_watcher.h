@@ -2,12 +2,12 @@
 
 #include "checks/check_planning.h"
 #include "checks/result_merge.h"
-#include "core/app_settings.h"
-#include "core/registry_store.h"
-#include "core/tray_menu.h"
+#include "settings/app_settings.h"
+#include "settings/registry_store.h"
+#include "notify/tray_menu.h"
 #include "core/ui_queue.h"
 #include "core/ui_timers.h"
-#include "notify/tray_icon.h"
+#include "ui/tray_icon.h"
 #include "notify/tray_state.h"
 #include "platform/speech_engine.h"
 

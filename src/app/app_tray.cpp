@@ -2,9 +2,9 @@
 // worked out, the icon's picture and hover text, and the blinking.
 
 #include "core/app_logging.h"
-#include "core/tevlo_news_watcher.h"
+#include "app/tevlo_news_watcher.h"
 #include "headlines/timeline_model.h"
-#include "notify/icon_art.h"
+#include "ui/icon_art.h"
 #include "notify/tray_state.h"
 
 namespace tevlo::app {

@@ -1,5 +1,5 @@
-#include "core/app_settings.h"
-#include "core/registry_store.h"
+#include "settings/app_settings.h"
+#include "settings/registry_store.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +56,7 @@ TEST(SettingsCorrection, SpuriousMeetingEntries) {
         news::ServiceEntry entry;
         entry.category = category;
         entry.title = title;
-        EXPECT_EQ(is_spurious_meeting_entry(entry), spurious) << title;
+        EXPECT_EQ(news::is_spurious_meeting_entry(entry), spurious) << title;
     }
 }
 

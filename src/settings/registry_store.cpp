@@ -1,4 +1,4 @@
-#include "core/registry_store.h"
+#include "settings/registry_store.h"
 
 #include "checks/schedule_profiles.h"
 #include "core/app_logging.h"
@@ -102,7 +102,7 @@ AppSettings RegistryStore::load() {
     settings.articles = records_from_json<news::Article>(_read_text(names::articles));
     settings.comments = records_from_json<news::RecentComment>(_read_text(names::comments));
     settings.service_entries = records_from_json<news::ServiceEntry>(_read_text(names::service_entries));
-    std::erase_if(settings.service_entries, is_spurious_meeting_entry);
+    std::erase_if(settings.service_entries, news::is_spurious_meeting_entry);
 
     settings.active_timeline_topics = sanitize_active_timeline_topics(_read_text(names::active_timeline_topics));
 
@@ -149,7 +149,7 @@ std::string RegistryStore::installation_id() {
 
 void RegistryStore::save(const AppSettings& settings) {
     auto keep_all = [](const auto&) { return true; };
-    auto not_spurious = [](const news::ServiceEntry& entry) { return !is_spurious_meeting_entry(entry); };
+    auto not_spurious = [](const news::ServiceEntry& entry) { return !news::is_spurious_meeting_entry(entry); };
     const std::vector<platform::NamedValue> values = {
         {std::string(names::is_active), flag(settings.is_active)},
         {std::string(names::autostart_enabled), flag(settings.autostart_enabled)},

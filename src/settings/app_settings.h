@@ -64,7 +64,4 @@ std::set<std::string> sanitize_active_timeline_topics(const std::optional<std::s
 // The active topics that are topic names, in topic order, as stored.
 std::string active_topics_json(const std::set<std::string>& topics);
 
-// A "meetings" entry whose title names a meeting room rather than a meeting.
-bool is_spurious_meeting_entry(const news::ServiceEntry& entry);
-
 }  // namespace tevlo::app

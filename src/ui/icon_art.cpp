@@ -1,4 +1,4 @@
-#include "notify/icon_art.h"
+#include "ui/icon_art.h"
 
 #include <QImageReader>
 #include <QString>

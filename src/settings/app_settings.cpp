@@ -1,4 +1,4 @@
-#include "core/app_settings.h"
+#include "settings/app_settings.h"
 
 #include "checks/schedule_profiles.h"
 #include "core/json_text.h"
@@ -47,14 +47,6 @@ std::string active_topics_json(const std::set<std::string>& topics) {
         }
     }
     return dump_compact(list);
-}
-
-bool is_spurious_meeting_entry(const news::ServiceEntry& entry) {
-    if (entry.category != "meetings") {
-        return false;
-    }
-    const std::string title = news::case_fold(entry.title);
-    return news::contains_whole_word(title, "sitzungsraum") && !news::contains_whole_word(title, "sitzung");
 }
 
 }  // namespace tevlo::app

@@ -1,5 +1,5 @@
 #include "core/app_logging.h"
-#include "core/tevlo_news_watcher.h"
+#include "app/tevlo_news_watcher.h"
 #include "news/datetime_parse.h"
 #include "support/app_fixture.h"
 

@@ -1,9 +1,9 @@
-#include "core/self_test.h"
+#include "app/self_test.h"
 
 #include "core/app_logging.h"
 #include "core/app_metadata.h"
 #include "core/paths.h"
-#include "core/registry_store.h"
+#include "settings/registry_store.h"
 #include "news/news_service.h"
 
 namespace tevlo::app {

@@ -1,8 +1,8 @@
 #include "core/app_logging.h"
 #include "core/app_metadata.h"
 #include "core/command_line.h"
-#include "core/self_test.h"
-#include "core/tevlo_news_watcher.h"
+#include "app/self_test.h"
+#include "app/tevlo_news_watcher.h"
 #include "platform/single_instance.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "core/tray_menu.h"
+#include "notify/tray_menu.h"
 
 #include <gtest/gtest.h>
 
