@@ -16,31 +16,11 @@ namespace tevlo::app {
 
 using namespace std::chrono;
 
-namespace {
-
-constexpr int SCHEDULE_ERROR_RETRY_MS = 3'600'000;
-
-}  // namespace
-
 void TevloNewsWatcherApp::_ensure_schedule_selection() {
-    for (const int candidate : {_effective_requests_per_day(), DEFAULT_REQUESTS_PER_DAY}) {
-        try {
-            checks::load_schedule_profile(_schedule_dir, candidate);
-        } catch (const checks::ScheduleProfileError&) {
-            continue;
-        }
-        settings.requests_per_day = candidate;
-        return;
-    }
-    throw checks::ScheduleProfileError("Keine gueltige Zeitplandatei im Ordner " + _schedule_dir.string());
+    settings.requests_per_day = scheduler_.usable_request_count(_effective_requests_per_day());
 }
 
-std::shared_ptr<const checks::ScheduleProfile> TevloNewsWatcherApp::_load_active_schedule_profile() {
-    _ensure_schedule_selection();
-    return checks::load_schedule_profile(_schedule_dir, _effective_requests_per_day());
-}
-
-void TevloNewsWatcherApp::_cancel_scheduled_check() { _cancel_timer(_check_job); }
+void TevloNewsWatcherApp::_cancel_scheduled_check() { scheduler_.cancel(); }
 
 void TevloNewsWatcherApp::_schedule_next_check(bool immediate) {
     _cancel_scheduled_check();
@@ -48,35 +28,26 @@ void TevloNewsWatcherApp::_schedule_next_check(bool immediate) {
         return;
     }
     if (immediate) {
-        _check_job = timers_->schedule(FIRST_CHECK_DELAY_MS, [this] { trigger_check(); });
+        scheduler_.plan_first();
         return;
     }
-    checks::CheckPlan plan;
     try {
-        plan = checks::plan_next_check(*_load_active_schedule_profile(), _now_seconds(), _last_request_at, random_);
+        _ensure_schedule_selection();
+        scheduler_.plan_next(_effective_requests_per_day());
     } catch (const checks::ScheduleProfileError& error) {
-        _last_health_state = std::string(STATE_WARNING);
+        // Armed before the refresh, so a refresh that fails to save cannot
+        // leave the watcher without a planned check.
+        scheduler_.plan_retry();
+        _last_health_state = FetchStatus::warning;
         _last_warning_text = std::string("Zeitplanfehler: ") + error.what();
-        _refresh_visual_state();
-        _check_job = timers_->schedule(SCHEDULE_ERROR_RETRY_MS, [this] { trigger_check(); });
-        return;
+        _refresh_visual_state_logged();
     }
-    const auto delay = duration_cast<milliseconds>(plan.target - clock_->now());
-    get_logger().info("Nächste Abfrage geplant | basis=%s | jitter=%ss | ziel=%s | profil=%s | halbfenster=%ss",
-                      news::format_iso_second(plan.base), plan.jitter_seconds, news::format_iso_second(plan.target),
-                      _effective_requests_per_day(), plan.half_window_seconds);
-    const long long delay_ms = std::max<long long>(1000, delay.count());
-    _check_job = timers_->schedule(static_cast<int>(std::min<long long>(delay_ms, std::numeric_limits<int>::max())),
-                                   [this] { trigger_check(); });
 }
 
-void TevloNewsWatcherApp::trigger_check() {
-    _check_job.reset();
-    _start_check(false);
-}
+void TevloNewsWatcherApp::trigger_check() { _start_check(false); }
 
 void TevloNewsWatcherApp::request_check_now() {
-    if (_is_check_running) {
+    if (scheduler_.check_running()) {
         get_logger().info("Manuelle Abfrage übersprungen | bereits aktiv");
         return;
     }
@@ -85,7 +56,7 @@ void TevloNewsWatcherApp::request_check_now() {
 }
 
 void TevloNewsWatcherApp::_start_check(bool manual) {
-    if (_is_check_running) {
+    if (scheduler_.check_running()) {
         get_logger().info("Abfrage übersprungen | läuft bereits | manuell=%s", manual);
         if (settings.is_active && !manual) {
             _schedule_next_check(false);
@@ -96,8 +67,7 @@ void TevloNewsWatcherApp::_start_check(bool manual) {
         _schedule_next_check(false);
         return;
     }
-    _is_check_running = true;
-    _last_request_at = _now_seconds();
+    scheduler_.check_started();
     get_logger().info("Abruf gestartet | manuell=%s | aktiv=%s | profil=%s", manual, settings.is_active,
                       _effective_requests_per_day());
 
@@ -125,7 +95,8 @@ void TevloNewsWatcherApp::_start_check(bool manual) {
         } catch (const news::NewsServiceError& error) {
             queue->push([this, error] { _handle_news_error(error); });
         } catch (...) {
-            const news::NewsServiceError unexpected("warning", "Unerwarteter Zustand: " + current_error_text());
+            const news::NewsServiceError unexpected(FetchStatus::warning,
+                                                    "Unerwarteter Zustand: " + current_error_text());
             queue->push([this, unexpected] { _handle_news_error(unexpected); });
         }
     }).detach();
@@ -149,14 +120,14 @@ void TevloNewsWatcherApp::_apply_fetch_result(news::NewsFetchResult result, bool
             settings.news_last_modified = last_modified;
         }
         settings.last_check_iso = news::format_iso_second(now);
-        _last_health_state = std::string(STATE_ACTIVE);
+        _last_health_state = FetchStatus::active;
         _last_warning_text.clear();
-        _is_check_running = false;
+        scheduler_.check_finished();
         const checks::NewEntryCounts& counts = merged.counts;
         get_logger().info(
             "Abruf abgeschlossen | manuell=%s | status=%s | artikel=%s | neue_artikel=%s | kommentare=%s | "
             "neue_kommentare=%s | service=%s | neue_service=%s | not_modified=%s",
-            manual, _last_health_state, settings.articles.size(), counts.articles, settings.comments.size(),
+            manual, to_string(_last_health_state), settings.articles.size(), counts.articles, settings.comments.size(),
             counts.comments, settings.service_entries.size(), counts.service_entries, not_modified);
         if (!settings.install_stat_sent) {
             _queue_install_stat_ping();
@@ -169,7 +140,7 @@ void TevloNewsWatcherApp::_apply_fetch_result(news::NewsFetchResult result, bool
         _refresh_visual_state();
     } catch (const std::exception&) {
         // The check must not stay marked as running; the cycle goes on.
-        _is_check_running = false;
+        scheduler_.check_finished();
         get_logger().exception("Abruf-Ergebnis konnte nicht angewendet werden | fehler=%s", current_error_text());
     }
     _schedule_next_check(false);
@@ -177,11 +148,11 @@ void TevloNewsWatcherApp::_apply_fetch_result(news::NewsFetchResult result, bool
 
 void TevloNewsWatcherApp::_handle_news_error(const news::NewsServiceError& error) {
     settings.last_check_iso = news::format_iso_second(_now_seconds());
-    _last_health_state = error.state();
+    _last_health_state = error.status();
     _last_warning_text = error.what();
-    _is_check_running = false;
-    get_logger().warning("Abruf fehlgeschlagen | status=%s | meldung=%s", error.state(), error.what());
-    _refresh_visual_state();
+    scheduler_.check_finished();
+    get_logger().warning("Abruf fehlgeschlagen | status=%s | meldung=%s", to_string(error.status()), error.what());
+    _refresh_visual_state_logged();
     _schedule_next_check(false);
 }
 

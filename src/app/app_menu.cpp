@@ -83,7 +83,7 @@ void TevloNewsWatcherApp::toggle_active() {
     settings.is_active = !settings.is_active;
     if (settings.is_active) {
         // A stale failure must not outlive switching on; the next check decides.
-        _last_health_state = std::string(STATE_ACTIVE);
+        _last_health_state = FetchStatus::active;
         _schedule_next_check(true);
     } else {
         _cancel_scheduled_check();
@@ -124,7 +124,7 @@ void TevloNewsWatcherApp::change_timeline_entry_count(int entry_count) {
     const int monitored = _monitored_entry_count();
     if (monitored > 0 && _effective_timeline_entry_count() > monitored && !_timeline_overflow_notice_shown) {
         _timeline_overflow_notice_shown = true;
-        show_information_("Aktuell sind " + std::to_string(monitored) +
+        prompts_->show_info("Aktuell sind " + std::to_string(monitored) +
                           " Einträge gespeichert. Eine höhere Anzeigezahl zeigt erst dann mehr, wenn auch mehr "
                           "Einträge gespeichert sind.");
     }

@@ -1,57 +1,13 @@
 // Entry persistence of the application object: the archive file and the
-// known-entry-times file, with the Qt dialogs of the archive commands.
+// known-entry-times file.
 
-#include "ui/qt_text.h"
 #include "app/tevlo_news_watcher.h"
 #include "news/datetime_parse.h"
 #include "news/news_session.h"
 #include "persistence/archive.h"
 #include "persistence/entry_times_sync.h"
 
-#include <QClipboard>
-#include <QFileDialog>
-#include <QGuiApplication>
-#include <QMessageBox>
-
 namespace tevlo::app {
-
-namespace {
-
-// Message boxes titled with the program's name, the save-file dialog and the clipboard.
-class QtArchiveDialogs final : public persistence::ArchiveDialogs {
-public:
-    explicit QtArchiveDialogs(QWidget* parent) : parent_(parent) {}
-
-    void show_info(const std::string& text) override {
-        QMessageBox::information(parent_, qt_text(APP_NAME), qt_text(text));
-    }
-    void show_error(const std::string& text) override {
-        QMessageBox::critical(parent_, qt_text(APP_NAME), qt_text(text));
-    }
-    bool ask_yes_no(const std::string& text) override {
-        return QMessageBox::question(parent_, qt_text(APP_NAME), qt_text(text),
-                                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-    }
-    std::optional<std::filesystem::path> ask_save_path(const std::string& title,
-                                                       const std::string& proposed_name) override {
-        QFileDialog dialog(parent_, qt_text(title), qt_text(proposed_name),
-                           "JSON-Dateien (*.json);;Alle Dateien (*.*)");
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix("json");
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-            return std::nullopt;
-        }
-        return std::filesystem::path(dialog.selectedFiles().front().toStdWString());
-    }
-    void copy_to_clipboard(const std::string& text) override {
-        QGuiApplication::clipboard()->setText(qt_text(text));
-    }
-
-private:
-    QWidget* parent_;
-};
-
-}  // namespace
 
 void TevloNewsWatcherApp::_restore_archive_entries_from_file() {
     news::EntryLists lists = _entry_lists();
@@ -77,16 +33,14 @@ int TevloNewsWatcherApp::_archived_entry_count() const {
 }
 
 void TevloNewsWatcherApp::export_archive() {
-    QtArchiveDialogs dialogs(&root);
     news::EntryLists lists = _entry_lists();
-    persistence::export_archive(_archive_path, lists, dialogs, _now_seconds());
+    persistence::export_archive(_archive_path, lists, *prompts_, _now_seconds());
     _set_entry_lists(std::move(lists));
 }
 
 void TevloNewsWatcherApp::clear_archive() {
-    QtArchiveDialogs dialogs(&root);
     news::EntryLists lists = _entry_lists();
-    persistence::clear_archive(_archive_path, lists, dialogs, _now_seconds(), [this, &lists] {
+    persistence::clear_archive(_archive_path, lists, *prompts_, _now_seconds(), [this, &lists] {
         _set_entry_lists(std::move(lists));
         _refresh_visual_state();
         lists = _entry_lists();

@@ -3,16 +3,14 @@
 #include "core/app_logging.h"
 #include "core/paths.h"
 #include "ui/qt_text.h"
-#include "ui/qt_timer_service.h"
 #include "news/text.h"
-#include "ui/icon_art.h"
-#include "notify/tray_state.h"
 #include "platform/session_end.h"
+#include "ui/icon_art.h"
+#include "ui/qt_timer_service.h"
+#include "ui/qt_user_prompts.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QDesktopServices>
-#include <QMessageBox>
 #include <QPixmap>
 #include <QUrl>
 
@@ -29,9 +27,7 @@ AppServices AppServices::system() {
         .random = [generator](long long low, long long high) {
             return std::uniform_int_distribution<long long>(low, high)(*generator);
         },
-        .show_information = [](const std::string& text) {
-            QMessageBox::information(nullptr, qt_text(APP_NAME), qt_text(text));
-        },
+        .prompts = std::make_unique<ui::QtUserPrompts>(),
         .speech = platform::open_system_speech_engine(),
     };
 }
@@ -40,7 +36,7 @@ namespace {
 
 // Drawn before anything is loaded, so a missing template stops the start early.
 QIcon draw_window_icon(const std::filesystem::path& icon_source) {
-    return QIcon(QPixmap::fromImage(notify::create_tevlo_icon(icon_source, TRAY_STATE_COLORS.at(STATE_ACTIVE))));
+    return QIcon(QPixmap::fromImage(notify::create_tevlo_icon(icon_source, TRAY_STATE_COLORS.at(TrayState::active))));
 }
 
 }  // namespace
@@ -52,10 +48,14 @@ TevloNewsWatcherApp::TevloNewsWatcherApp(AppServices services)
       settings(registry.load()),
       timers_(std::move(services.timers)),
       clock_(std::move(services.clock)),
-      random_(std::move(services.random)),
-      show_information_(std::move(services.show_information)),
-      speech_(std::move(services.speech)),
-      _ui_queue(std::make_shared<UiQueue>()) {
+      prompts_(std::move(services.prompts)),
+      _ui_queue(std::make_shared<UiQueue>()),
+      announcer_(std::move(services.speech)),
+      scheduler_(*timers_, *clock_, std::move(services.random), _resolve_schedule_dir(), [this] { trigger_check(); }),
+      reminder_(
+          *timers_, *clock_, [this] { return _something_unread(); }, [this] { return _effective_sound_enabled(); },
+          [this] { _announce_unread_items_async(); }),
+      blinker_(*timers_, TRAY_BLINK_INTERVAL_MS, [this] { icon->show_colour(_current_tray_color()); }) {
     // The root window is never shown; it only parents the windows opened later
     // and, like them, is hidden rather than destroyed when closed.
     root.setWindowTitle(qt_text(APP_NAME));
@@ -67,25 +67,29 @@ TevloNewsWatcherApp::TevloNewsWatcherApp(AppServices services)
     _restore_archive_entries_from_file();
     registry.save(settings);
 
-    current_state = std::string(settings.is_active ? STATE_ACTIVE : STATE_INACTIVE);
+    current_state = settings.is_active ? TrayState::active : TrayState::inactive;
     current_state_text = std::string(TRAY_STATE_TEXTS.at(current_state));
-    _last_health_state = std::string(STATE_ACTIVE);
     _headlines_status_var = current_state_text;
     _headlines_last_check_var = notify::_build_last_check_text(settings.last_check_iso);
 
-    _report_dir = _resolve_report_dir();
-    _schedule_dir = _resolve_schedule_dir();
     _entry_times_path = _resolve_entry_times_path();
     _sync_entry_times_at_start();
-    icon = std::make_unique<notify::TrayIcon>(APP_SLUG, [this](MenuChoice choice) { _on_menu_choice(choice); });
-    icon->update(notify::create_tevlo_icon(_icon_source, TRAY_STATE_COLORS.at(STATE_ACTIVE)),
-                 notify::_build_hover_text(current_state_text, _effective_requests_per_day()), _build_menu());
+    icon = std::make_unique<notify::TrayIcon>(
+        APP_SLUG,
+        [this](std::string_view colour) { return notify::create_tevlo_icon(_icon_source, colour); },
+        [this](MenuChoice choice) { _on_menu_choice(choice); });
+    _update_tray();
     _ensure_schedule_selection();
 
     get_logger().info("App-Start | aktiv=%s | autostart=%s | sound=%s | abfragen_pro_tag=%s", settings.is_active,
                       settings.autostart_enabled, _effective_sound_enabled(), _effective_requests_per_day());
     _refresh_visual_state();
 
+    // Work queued by other threads wakes the interface thread; nothing ticks
+    // while the queue is empty.
+    _ui_queue->set_waker([this] {
+        QMetaObject::invokeMethod(&root, [this] { _drain_ui_queue(); }, Qt::QueuedConnection);
+    });
     // A logout or a termination request ends the program as "Beenden" does, so
     // nothing of the moment is lost.
     platform::install_session_end_handler([queue = std::weak_ptr<UiQueue>(_ui_queue), this] {
@@ -96,7 +100,11 @@ TevloNewsWatcherApp::TevloNewsWatcherApp(AppServices services)
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, &root, [this] { quit_app(); });
 }
 
-TevloNewsWatcherApp::~TevloNewsWatcherApp() = default;
+TevloNewsWatcherApp::~TevloNewsWatcherApp() {
+    // Workers that finish later still push into the queue; they must not
+    // reach this object through the waker.
+    _ui_queue->set_waker({});
+}
 
 void TevloNewsWatcherApp::start(bool show_headlines) {
     icon->start();
@@ -119,10 +127,10 @@ void TevloNewsWatcherApp::quit_app() {
         return;
     }
     quitting_ = true;
+    _ui_queue->set_waker({});
     _cancel_scheduled_check();
     _cancel_sound_reminder();
-    _cancel_tray_blink();
-    _cancel_timer(_ui_queue_job);
+    blinker_.set_blinking(false);
     // A settings file that cannot be written must not keep the user from quitting.
     try {
         registry.save(settings);
@@ -135,23 +143,10 @@ void TevloNewsWatcherApp::quit_app() {
     QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
-void TevloNewsWatcherApp::_cancel_timer(std::optional<TimerHandle>& job) {
-    if (job) {
-        timers_->cancel(*job);
-        job.reset();
-    }
-}
-
 void TevloNewsWatcherApp::_queue_ui(UiQueue::Task task) { _ui_queue->push(std::move(task)); }
 
 void TevloNewsWatcherApp::_drain_ui_queue() {
     _ui_queue->drain([] { get_logger().exception("UI-Aufgabe fehlgeschlagen | fehler=%s", current_error_text()); });
-    if (!quitting_) {
-        _ui_queue_job = timers_->schedule(UI_QUEUE_DRAIN_INTERVAL_MS, [this] {
-            _ui_queue_job.reset();
-            _drain_ui_queue();
-        });
-    }
 }
 
 int TevloNewsWatcherApp::_effective_requests_per_day() const {
@@ -176,10 +171,6 @@ void TevloNewsWatcherApp::_open_url(const std::string& url) {
         return;
     }
     QDesktopServices::openUrl(address);
-}
-
-void TevloNewsWatcherApp::_copy_to_clipboard(const std::string& text) {
-    QGuiApplication::clipboard()->setText(qt_text(text));
 }
 
 void TevloNewsWatcherApp::_schedule_ui(int delay_ms, UiQueue::Task task) {

@@ -1,24 +1,26 @@
 #pragma once
 
-#include "checks/check_planning.h"
+#include "checks/check_scheduler.h"
 #include "checks/result_merge.h"
-#include "settings/app_settings.h"
-#include "settings/registry_store.h"
-#include "notify/tray_menu.h"
+#include "core/states.h"
 #include "core/ui_queue.h"
 #include "core/ui_timers.h"
-#include "ui/tray_icon.h"
+#include "core/user_prompts.h"
+#include "notify/announcer.h"
+#include "notify/blinker.h"
+#include "notify/reminder_series.h"
+#include "notify/tray_menu.h"
 #include "notify/tray_state.h"
 #include "platform/speech_engine.h"
+#include "settings/app_settings.h"
+#include "settings/registry_store.h"
+#include "ui/tray_icon.h"
 
 #include <QIcon>
 #include <QWidget>
 
 #include <filesystem>
-#include <functional>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <string>
 
 namespace tevlo::app {
@@ -30,19 +32,21 @@ struct AppServices {
     std::unique_ptr<Clock> clock;
     // Shifts planned checks; any uniform source will do.
     checks::RandomSource random;
-    // Shows an information message box titled with the program's name.
-    std::function<void(const std::string& text)> show_information;
+    // Message boxes, the save-file dialog and the clipboard.
+    std::unique_ptr<UserPrompts> prompts;
     // Speaks the announcements; shared with the speech threads.
     std::shared_ptr<platform::SpeechEngine> speech;
 
     // The real hive, Qt timers, the system clock, a seeded generator, Qt's
-    // message box and the system's speech.
+    // dialogs and the system's speech.
     static AppServices system();
 };
 
-// The running program: it owns the settings, the entry lists, every window and
-// every timer. Only the interface thread touches its state; other threads hand
-// work over through _queue_ui.
+// The running program. It owns the settings, the entry lists and the tray,
+// and hands the work of each subsystem to a helper that keeps its own state:
+// the check scheduler, the blinker, the reminder series and the announcer.
+// Only the interface thread calls it; other threads hand work over through
+// _queue_ui.
 class TevloNewsWatcherApp {
 public:
     explicit TevloNewsWatcherApp(AppServices services = AppServices::system());
@@ -54,7 +58,7 @@ public:
     void start(bool show_headlines);
     void quit_app();
 
-    // Callable from any thread.
+    // Callable from any thread; the interface thread is woken for it.
     void _queue_ui(UiQueue::Task task);
     void _drain_ui_queue();
 
@@ -62,13 +66,12 @@ public:
     int _effective_timeline_entry_count() const;
     bool _effective_sound_enabled() const;
 
-    // Check cycle: planning and running checks.
+    // Check cycle.
     void _schedule_next_check(bool immediate);
     void _cancel_scheduled_check();
     void trigger_check();
     void request_check_now();
     void _ensure_schedule_selection();
-    std::shared_ptr<const checks::ScheduleProfile> _load_active_schedule_profile();
     void _start_check(bool manual);
     void _apply_fetch_result(news::NewsFetchResult result, bool manual);
     void _handle_news_error(const news::NewsServiceError& error);
@@ -88,9 +91,6 @@ public:
     void _refresh_visual_state();
     void _update_tray();
     std::string _current_tray_color() const;
-    void _schedule_tray_blink_if_needed();
-    void _cancel_tray_blink();
-    void _tray_blink_tick();
     std::vector<TrayMenuItem> _build_menu();
     // What a chosen menu item does; called by the tray icon.
     void _on_menu_choice(MenuChoice choice);
@@ -119,9 +119,8 @@ public:
     void mark_all_articles_unread();
     void _set_all_items_read_state(bool read);
 
-    // The sound reminder: repeats the announcement with growing pauses.
+    // The sound reminder.
     void _queue_sound_reminder_if_needed(bool reset = false);
-    void _sound_reminder_tick();
     void _suppress_sound_reminder_on_user_action();
     void _cancel_sound_reminder();
 
@@ -129,44 +128,14 @@ public:
     // Hands http and https addresses to the default browser; anything else is
     // refused and logged.
     void _open_url(const std::string& url);
-    void _copy_to_clipboard(const std::string& text);
 
-    // The emblem template every icon is drawn from.
-    std::filesystem::path _icon_source;
-    QWidget root;
-    QIcon _window_icon_photo;
-    RegistryStore registry;
-    AppSettings settings;
-    std::filesystem::path _archive_path;
-    std::string current_state;
-    std::string current_state_text;
-    std::string _last_health_state;
-    std::string _last_warning_text;
-    std::optional<TimerHandle> _check_job;
-    bool _is_check_running = false;
-    std::optional<std::chrono::local_seconds> _last_request_at;
-    bool _update_check_running = false;
-    bool _pending_update_check_on_next_success = false;
-    std::optional<TimerHandle> _sound_reminder_job;
-    double _sound_reminder_delay_seconds = SOUND_REMINDER_INITIAL_SECONDS;
-    std::optional<LocalDateTime> _sound_reminder_started_at;
-    bool _sound_reminder_suppressed = false;
-    std::optional<TimerHandle> _blink_job;
-    bool _blink_phase_on = true;
-    std::string _headlines_status_var;
-    std::string _headlines_last_check_var;
-    bool _headlines_scroll_top_next = false;
-    bool _timeline_overflow_notice_shown = false;
-    // Held by a speech thread for a whole announcement; shared so that a
-    // thread still waiting at exit never outlives it.
-    std::shared_ptr<std::mutex> _speech_lock = std::make_shared<std::mutex>();
-    std::optional<TimerHandle> _ui_queue_job;
-    std::filesystem::path _report_dir;
-    std::filesystem::path _schedule_dir;
-    std::filesystem::path _entry_times_path;
-    std::unique_ptr<notify::TrayIcon> icon;
+    const AppSettings& current_settings() const { return settings; }
+    TrayState tray_state() const { return current_state; }
+    const std::string& tray_state_text() const { return current_state_text; }
 
 private:
+    friend class AppProbe;
+
     // Steps whose subsystems are not part of this build yet.
     void apply_autostart(bool enabled);
     void _start_update_check();
@@ -191,21 +160,40 @@ private:
     // Unread entries of the timeline topics that are switched on.
     notify::UnreadCounts _unread_counts() const;
     bool _something_unread() const;
+    // A refresh whose saving fails is logged, so the caller's next step runs.
+    void _refresh_visual_state_logged();
     void _schedule_ui(int delay_ms, UiQueue::Task task);
-    // Cancels the timer, if one is pending, and forgets it.
-    void _cancel_timer(std::optional<TimerHandle>& job);
     std::chrono::local_seconds _now_seconds() const;
     // The lists of the settings as one value, and back.
     news::EntryLists _entry_lists() const;
     void _set_entry_lists(news::EntryLists lists);
 
+    // The emblem template every icon is drawn from.
+    std::filesystem::path _icon_source;
+    QWidget root;
+    QIcon _window_icon_photo;
+    RegistryStore registry;
+    AppSettings settings;
     std::unique_ptr<TimerService> timers_;
     std::unique_ptr<Clock> clock_;
-    checks::RandomSource random_;
-    std::function<void(const std::string&)> show_information_;
-    std::shared_ptr<platform::SpeechEngine> speech_;
-    // Shared with the session-end watcher, which may outlive this object.
+    std::unique_ptr<UserPrompts> prompts_;
+    std::filesystem::path _archive_path;
+    std::filesystem::path _entry_times_path;
+    TrayState current_state = TrayState::active;
+    std::string current_state_text;
+    FetchStatus _last_health_state = FetchStatus::active;
+    std::string _last_warning_text;
+    std::string _headlines_status_var;
+    std::string _headlines_last_check_var;
+    bool _headlines_scroll_top_next = false;
+    bool _timeline_overflow_notice_shown = false;
+    // Shared with the session-end watcher and the workers, which may outlive this object.
     std::shared_ptr<UiQueue> _ui_queue;
+    notify::Announcer announcer_;
+    checks::CheckScheduler scheduler_;
+    notify::ReminderSeries reminder_;
+    notify::Blinker blinker_;
+    std::unique_ptr<notify::TrayIcon> icon;
     bool quitting_ = false;
 };
 

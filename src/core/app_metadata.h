@@ -3,6 +3,8 @@
 // Every name, address, limit, timing, colour and fixed text of the program.
 // Other modules take these values from here and repeat none of them.
 
+#include "core/states.h"
+
 #include <array>
 #include <cstdint>
 #include <map>
@@ -92,28 +94,21 @@ inline constexpr std::uintmax_t LOG_MAX_BYTES = 1000000;
 inline constexpr int LOG_BACKUP_COUNT = 5;
 
 // Timings of the main loop
-inline constexpr int UI_QUEUE_DRAIN_INTERVAL_MS = 50;
 inline constexpr int FIRST_CHECK_DELAY_MS = 1000;
 inline constexpr int SETUP_WIZARD_DELAY_MS = 700;
 inline constexpr int HEADLINES_DELAY_AFTER_WIZARD_MS = 1100;
 inline constexpr int HEADLINES_DELAY_MS = 500;
 
 // Tray states
-inline constexpr std::string_view STATE_ACTIVE = "active";
-inline constexpr std::string_view STATE_NEW = "new";
-inline constexpr std::string_view STATE_INACTIVE = "inactive";
-inline constexpr std::string_view STATE_OFFLINE = "offline";
-inline constexpr std::string_view STATE_WARNING = "warning";
-
-inline const std::map<std::string_view, std::string_view> TRAY_STATE_COLORS = {
-    {STATE_ACTIVE, "#006BFF"}, {STATE_NEW, "#FF1A1A"}, {STATE_INACTIVE, "#9098A3"},
-    {STATE_OFFLINE, "#111111"}, {STATE_WARNING, "#FFCA10"},
+inline const std::map<TrayState, std::string_view> TRAY_STATE_COLORS = {
+    {TrayState::active, "#006BFF"}, {TrayState::new_entries, "#FF1A1A"}, {TrayState::inactive, "#9098A3"},
+    {TrayState::offline, "#111111"}, {TrayState::warning, "#FFCA10"},
 };
-inline const std::map<std::string_view, std::string_view> TRAY_STATE_TEXTS = {
-    {STATE_ACTIVE, "Aktiv: keine neuen Einträge"},
-    {STATE_INACTIVE, "Inaktiv"},
-    {STATE_OFFLINE, "Keine Internetverbindung"},
-    {STATE_WARNING, "Warnung"},
+inline const std::map<TrayState, std::string_view> TRAY_STATE_TEXTS = {
+    {TrayState::active, "Aktiv: keine neuen Einträge"},
+    {TrayState::inactive, "Inaktiv"},
+    {TrayState::offline, "Keine Internetverbindung"},
+    {TrayState::warning, "Warnung"},
 };
 
 // Spoken texts

@@ -4,9 +4,17 @@
 
 namespace tevlo::app {
 
+void UiQueue::set_waker(std::function<void()> waker) {
+    std::lock_guard lock(mutex_);
+    waker_ = std::move(waker);
+}
+
 void UiQueue::push(Task task) {
     std::lock_guard lock(mutex_);
     tasks_.push_back(std::move(task));
+    if (tasks_.size() == 1 && waker_) {
+        waker_();
+    }
 }
 
 void UiQueue::drain(const std::function<void()>& on_error) {

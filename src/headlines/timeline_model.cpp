@@ -393,7 +393,7 @@ std::string _unread_status_text(int article_count, int comment_count, int servic
     add(service_count, "neuer Service-Eintrag", "neue Service-Einträge");
     add(comment_count, "neuer Kommentar", "neue Kommentare");
     if (parts.empty()) {
-        return std::string(app::TRAY_STATE_TEXTS.at(app::STATE_ACTIVE));
+        return std::string(app::TRAY_STATE_TEXTS.at(app::TrayState::active));
     }
     return joined(parts, ", ") + " bei Tevlo News";
 }

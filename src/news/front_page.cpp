@@ -123,7 +123,7 @@ std::vector<Article> _parse_articles_from_page(const html::Document& page, Parse
         }
     }
     if (articles.empty()) {
-        throw NewsServiceError("warning", "Es wurden keine gueltigen Artikel-Links erkannt.");
+        throw NewsServiceError(app::FetchStatus::warning, "Es wurden keine gueltigen Artikel-Links erkannt.");
     }
     return articles;
 }

@@ -63,9 +63,9 @@ NewsFetchResult fetch(const FetchRequest& request, NewsSession& session, bool re
                                validators);
     } catch (const HttpError& error) {
         if (error.kind() == HttpFailure::Unreachable) {
-            throw NewsServiceError("offline", "Keine Internetverbindung.");
+            throw NewsServiceError(app::FetchStatus::offline, "Keine Internetverbindung.");
         }
-        throw NewsServiceError("warning", "Die Startseite konnte nicht geladen werden.");
+        throw NewsServiceError(app::FetchStatus::warning, "Die Startseite konnte nicht geladen werden.");
     }
 
     const KnownTimes known_times = resolve_known_times(request, session);
@@ -93,7 +93,7 @@ NewsFetchResult fetch(const FetchRequest& request, NewsSession& session, bool re
         // A second "not modified" to a request without validators would leave
         // nothing to show; the site is misbehaving.
         if (repeated) {
-            throw NewsServiceError("warning", "Die Startseite konnte nicht geladen werden.");
+            throw NewsServiceError(app::FetchStatus::warning, "Die Startseite konnte nicht geladen werden.");
         }
         FetchRequest again;
         again.limit = request.limit;
@@ -104,7 +104,7 @@ NewsFetchResult fetch(const FetchRequest& request, NewsSession& session, bool re
     }
 
     if (response.status >= 400) {
-        throw NewsServiceError("warning", "Tevlo News meldet HTTP " + std::to_string(response.status) + ".");
+        throw NewsServiceError(app::FetchStatus::warning, "Tevlo News meldet HTTP " + std::to_string(response.status) + ".");
     }
 
     NewsFetchResult result;

@@ -3,6 +3,7 @@
 // The entry records of the news service, their stored map form, address
 // normalisation, identities and the lookup keys of known entry times.
 
+#include "core/states.h"
 #include "news/text.h"
 
 #include <nlohmann/json.hpp>
@@ -145,16 +146,16 @@ struct NewsFetchResult {
     bool not_modified = false;
 };
 
-// A failed fetch: `state` names the tray state it leads to ("offline" or
-// "warning"), what() is the German message for the user.
+// A failed fetch: `status` says whether the site was out of reach or gave a
+// problem to show; what() is the German message for the user.
 class NewsServiceError : public std::runtime_error {
 public:
-    NewsServiceError(std::string state, const std::string& message);
+    NewsServiceError(app::FetchStatus status, const std::string& message);
 
-    const std::string& state() const noexcept { return state_; }
+    app::FetchStatus status() const noexcept { return status_; }
 
 private:
-    std::string state_;
+    app::FetchStatus status_;
 };
 
 // Article rule: resolved against `base`, query and fragment dropped, ending in

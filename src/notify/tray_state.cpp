@@ -12,31 +12,32 @@ namespace chrono = std::chrono;
 
 namespace {
 
-std::string fixed_text(std::string_view state) { return std::string(app::TRAY_STATE_TEXTS.at(state)); }
+std::string fixed_text(app::TrayState state) { return std::string(app::TRAY_STATE_TEXTS.at(state)); }
 
 }  // namespace
 
 TrayChoice choose_tray_state(const TrayInputs& inputs) {
+    using app::TrayState;
     if (!inputs.is_active) {
-        return {std::string(app::STATE_INACTIVE), fixed_text(app::STATE_INACTIVE)};
+        return {TrayState::inactive, fixed_text(TrayState::inactive)};
     }
-    if (inputs.health_state == app::STATE_OFFLINE) {
-        return {std::string(app::STATE_OFFLINE), fixed_text(app::STATE_OFFLINE)};
+    if (inputs.health_state == app::FetchStatus::offline) {
+        return {TrayState::offline, fixed_text(TrayState::offline)};
     }
-    if (inputs.health_state == app::STATE_WARNING) {
-        return {std::string(app::STATE_WARNING),
-                inputs.warning_text.empty() ? fixed_text(app::STATE_WARNING) : std::string(inputs.warning_text)};
+    if (inputs.health_state == app::FetchStatus::warning) {
+        return {TrayState::warning,
+                inputs.warning_text.empty() ? fixed_text(TrayState::warning) : std::string(inputs.warning_text)};
     }
     const UnreadCounts& unread = inputs.unread;
     if (unread.articles > 0 || unread.comments > 0 || unread.service_entries > 0) {
-        return {std::string(app::STATE_NEW), std::string(inputs.unread_summary)};
+        return {TrayState::new_entries, std::string(inputs.unread_summary)};
     }
-    return {std::string(app::STATE_ACTIVE), fixed_text(app::STATE_ACTIVE)};
+    return {TrayState::active, fixed_text(TrayState::active)};
 }
 
-std::string tray_color(std::string_view state, bool blink_phase_on) {
-    if (state == app::STATE_NEW && !blink_phase_on) {
-        return std::string(app::TRAY_STATE_COLORS.at(app::STATE_ACTIVE));
+std::string tray_color(app::TrayState state, bool blink_phase_on) {
+    if (state == app::TrayState::new_entries && !blink_phase_on) {
+        return std::string(app::TRAY_STATE_COLORS.at(app::TrayState::active));
     }
     return std::string(app::TRAY_STATE_COLORS.at(state));
 }

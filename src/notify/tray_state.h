@@ -3,6 +3,8 @@
 // The tray's state, colour and texts as pure functions of plain values, so the
 // application object only gathers its fields and hands them over.
 
+#include "core/states.h"
+
 #include <string>
 #include <string_view>
 
@@ -17,8 +19,8 @@ struct UnreadCounts {
 
 struct TrayInputs {
     bool is_active = true;
-    // Outcome of the last check or planning step: "active", "offline" or "warning".
-    std::string_view health_state = "active";
+    // Outcome of the last check or planning step.
+    app::FetchStatus health_state = app::FetchStatus::active;
     std::string_view warning_text;
     UnreadCounts unread;
     // The timeline's unread summary for `unread`; shown in the state "new".
@@ -26,7 +28,7 @@ struct TrayInputs {
 };
 
 struct TrayChoice {
-    std::string state;
+    app::TrayState state = app::TrayState::active;
     std::string text;
 
     bool operator==(const TrayChoice&) const = default;
@@ -35,9 +37,9 @@ struct TrayChoice {
 // First matching rule wins: inactive, offline, warning, then new or active.
 TrayChoice choose_tray_state(const TrayInputs& inputs);
 
-// The colour text for a state; "new" alternates with the active colour while
+// The colour text for a state; a new entry's red alternates with the active colour while
 // the blink phase is off.
-std::string tray_color(std::string_view state, bool blink_phase_on);
+std::string tray_color(app::TrayState state, bool blink_phase_on);
 
 // "{APP_NAME} | {state_text} | {requests_per_day} Abfragen/Tag", unshortened.
 std::string _build_hover_text(std::string_view state_text, int requests_per_day);

@@ -275,7 +275,7 @@ void save_archive_file(const fs::path& path, EntryLists& lists, const std::strin
     }
 }
 
-void export_archive(const fs::path& path, EntryLists& lists, ArchiveDialogs& dialogs, chrono::local_seconds now) {
+void export_archive(const fs::path& path, EntryLists& lists, app::UserPrompts& dialogs, chrono::local_seconds now) {
     save_archive_file(path, lists, news::format_iso_second(now));
     std::error_code ignored;
     if (archived_entry_count(lists) == 0 || !fs::exists(path, ignored)) {
@@ -310,7 +310,7 @@ void export_archive(const fs::path& path, EntryLists& lists, ArchiveDialogs& dia
     dialogs.show_info("Archiv exportiert:\n" + destination_text + "\n\nDer Pfad wurde in die Zwischenablage kopiert.");
 }
 
-void clear_archive(const fs::path& path, EntryLists& lists, ArchiveDialogs& dialogs, chrono::local_seconds now,
+void clear_archive(const fs::path& path, EntryLists& lists, app::UserPrompts& dialogs, chrono::local_seconds now,
                    const std::function<void()>& refresh_visual_state) {
     const std::size_t archive_count = archived_entry_count(lists);
     if (archive_count == 0) {

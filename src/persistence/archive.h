@@ -4,6 +4,7 @@
 // on current and archived entries together, the restore at start and the two
 // user commands, export and clear.
 
+#include "core/user_prompts.h"
 #include "news/records.h"
 
 #include <nlohmann/json.hpp>
@@ -18,22 +19,6 @@
 #include <vector>
 
 namespace tevlo::persistence {
-
-// What the two commands ask of the user and the desktop; the Qt side answers
-// them with message boxes (title APP_NAME), a save-file dialog and the
-// clipboard, tests with scripted answers.
-class ArchiveDialogs {
-public:
-    virtual ~ArchiveDialogs() = default;
-    virtual void show_info(const std::string& text) = 0;
-    virtual void show_error(const std::string& text) = 0;
-    virtual bool ask_yes_no(const std::string& text) = 0;
-    // A save-file dialog for JSON files; nullopt when the user cancels.
-    virtual std::optional<std::filesystem::path> ask_save_path(const std::string& title,
-                                                               const std::string& proposed_name) = 0;
-    // May throw; the export then reports the failure.
-    virtual void copy_to_clipboard(const std::string& text) = 0;
-};
 
 // Keys that decide at restore whether two entries are the same.
 std::string _archive_article_key(const news::Article& article);
@@ -82,12 +67,12 @@ void save_archive_file(const std::filesystem::path& path, news::EntryLists& list
 
 // The "Archiv exportieren" command: saves the archive, then copies its file to
 // a place the user picks and puts that path on the clipboard.
-void export_archive(const std::filesystem::path& path, news::EntryLists& lists, ArchiveDialogs& dialogs,
+void export_archive(const std::filesystem::path& path, news::EntryLists& lists, app::UserPrompts& dialogs,
                     std::chrono::local_seconds now);
 
 // The "Archiv leeren" command: after the user agrees, removes every archived
 // entry, saves the archive and refreshes the visual state.
-void clear_archive(const std::filesystem::path& path, news::EntryLists& lists, ArchiveDialogs& dialogs,
+void clear_archive(const std::filesystem::path& path, news::EntryLists& lists, app::UserPrompts& dialogs,
                    std::chrono::local_seconds now, const std::function<void()>& refresh_visual_state);
 
 }  // namespace tevlo::persistence

@@ -12,8 +12,9 @@ namespace tevlo::notify {
 
 using Kind = app::TrayMenuItem::Kind;
 
-TrayIcon::TrayIcon(std::string_view identifier, std::function<void(app::MenuChoice)> on_choice)
-    : on_choice_(std::move(on_choice)) {
+TrayIcon::TrayIcon(std::string_view identifier, std::function<QImage(std::string_view colour)> draw,
+                   std::function<void(app::MenuChoice)> on_choice)
+    : draw_(std::move(draw)), on_choice_(std::move(on_choice)) {
     icon_.setObjectName(app::qt_text(identifier));
     icon_.setContextMenu(&menu_);
     QObject::connect(&icon_, &QSystemTrayIcon::activated, &icon_, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -23,12 +24,32 @@ TrayIcon::TrayIcon(std::string_view identifier, std::function<void(app::MenuChoi
     });
 }
 
-void TrayIcon::update(const QImage& picture, const std::string& hover_text,
-                      const std::vector<app::TrayMenuItem>& items) {
-    icon_.setIcon(QIcon(QPixmap::fromImage(picture)));
-    icon_.setToolTip(app::qt_text(hover_text));
+void TrayIcon::show_colour(const std::string& colour) {
+    if (colour == shown_colour_) {
+        return;
+    }
+    auto found = pictures_.find(colour);
+    if (found == pictures_.end()) {
+        found = pictures_.emplace(colour, QIcon(QPixmap::fromImage(draw_(colour)))).first;
+    }
+    icon_.setIcon(found->second);
+    shown_colour_ = colour;
+}
+
+void TrayIcon::set_hover_text(const std::string& text) {
+    const QString hover = app::qt_text(text);
+    if (hover != icon_.toolTip()) {
+        icon_.setToolTip(hover);
+    }
+}
+
+void TrayIcon::set_menu(const std::vector<app::TrayMenuItem>& items) {
+    if (items == shown_items_ && !menu_.actions().isEmpty()) {
+        return;
+    }
     const bool first = menu_.actions().isEmpty();
     apply_items(menu_, items);
+    shown_items_ = items;
     if (first && !items.empty()) {
         menu_.setDefaultAction(menu_.actions().constFirst());
         default_choice_ = items.front().choice;

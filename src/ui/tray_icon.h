@@ -2,10 +2,12 @@
 
 // The notification-area icon with its context menu. The menu is built once from
 // the first menu data it gets and afterwards only updated in place, so a menu
-// the user holds open stays open while the icon blinks.
+// the user holds open stays open while the icon blinks. Each colour's picture
+// is drawn once; blinking only swaps pictures already made.
 
 #include "notify/tray_menu.h"
 
+#include <QIcon>
 #include <QImage>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -20,14 +22,19 @@ namespace tevlo::notify {
 
 class TrayIcon {
 public:
-    // `on_choice` runs for every chosen item and for a left click on the icon,
-    // which stands for the menu's first (default) item.
-    TrayIcon(std::string_view identifier, std::function<void(app::MenuChoice)> on_choice);
+    // `draw` makes the picture of a colour ("#RRGGBB"). `on_choice` runs for
+    // every chosen item and for a left click on the icon, which stands for the
+    // menu's first (default) item.
+    TrayIcon(std::string_view identifier, std::function<QImage(std::string_view colour)> draw,
+             std::function<void(app::MenuChoice)> on_choice);
     TrayIcon(const TrayIcon&) = delete;
     TrayIcon& operator=(const TrayIcon&) = delete;
 
-    // Picture, hover text and menu; the menu keeps its shape from the first call.
-    void update(const QImage& picture, const std::string& hover_text, const std::vector<app::TrayMenuItem>& items);
+    // Each does nothing when the value is the one shown already.
+    void show_colour(const std::string& colour);
+    void set_hover_text(const std::string& text);
+    // The menu keeps its shape from the first call.
+    void set_menu(const std::vector<app::TrayMenuItem>& items);
     void start();
     void stop();
 
@@ -37,7 +44,11 @@ public:
 private:
     void apply_items(QMenu& menu, const std::vector<app::TrayMenuItem>& items);
 
+    std::function<QImage(std::string_view)> draw_;
     std::function<void(app::MenuChoice)> on_choice_;
+    std::map<std::string, QIcon, std::less<>> pictures_;
+    std::string shown_colour_;
+    std::vector<app::TrayMenuItem> shown_items_;
     QMenu menu_;
     QSystemTrayIcon icon_;
     std::map<const QAction*, app::MenuChoice> choices_;

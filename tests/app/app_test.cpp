@@ -3,8 +3,7 @@
 #include "news/datetime_parse.h"
 #include "support/app_fixture.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -22,7 +21,7 @@ TEST_F(AppTest, WorkQueuedBeforeStartRunsInTheFirstDrainAndAFailureDoesNotStopIt
     app->_queue_ui([] { throw std::runtime_error("kaputt"); });
     app->_queue_ui([&] {
         ran.push_back("danach");
-        app->settings.requests_per_day = 45;
+        AppProbe(*app).settings().requests_per_day = 45;
         app->quit_app();
     });
     app->_queue_ui([&] { ran.push_back("im selben Durchgang"); });
@@ -34,19 +33,24 @@ TEST_F(AppTest, WorkQueuedBeforeStartRunsInTheFirstDrainAndAFailureDoesNotStopIt
               std::string::npos);
     EXPECT_EQ(text.substr(text.rfind('\n', text.size() - 2) + 20), " | INFO | MainThread | App beendet\n");
     EXPECT_EQ(stored("RequestsPerDay"), platform::RegValue::dword(45)) << "quitting saves the settings";
-    EXPECT_FALSE(app->_ui_queue_job) << "nothing is drained after quitting";
+    bool ran_after_quitting = false;
+    app->_queue_ui([&] { ran_after_quitting = true; });
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ran_after_quitting) << "nothing is drained after quitting";
 }
 
-TEST_F(AppTest, TheQueueIsDrainedEveryFiftyMilliseconds) {
+TEST_F(AppTest, WorkQueuedByAnotherThreadWakesTheInterfaceThreadAndNothingTicksMeanwhile) {
     auto app = make_app();
     app->_drain_ui_queue();
-    bool ran = false;
-    std::thread([&] { app->_queue_ui([&] { ran = true; }); }).join();
-    timers->advance(49);
-    EXPECT_FALSE(ran);
-    timers->advance(1);
-    EXPECT_TRUE(ran);
-    EXPECT_EQ(timers->pending_delays(), std::vector<long long>{50});
+    EXPECT_TRUE(timers->pending_delays().empty()) << "an empty queue keeps no timer";
+    std::vector<int> ran;
+    std::thread([&] {
+        for (int task = 1; task <= 3; ++task) app->_queue_ui([&ran, task] { ran.push_back(task); });
+    }).join();
+    EXPECT_TRUE(ran.empty()) << "queued work runs on the interface thread only";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(timers->pending_delays().empty());
 }
 
 TEST_F(AppTest, ConstructionLogsTheStartWithTheEffectiveSettings) {
@@ -54,8 +58,8 @@ TEST_F(AppTest, ConstructionLogsTheStartWithTheEffectiveSettings) {
         ->write_values(std::string(REGISTRY_APP_KEY), {{"SoundEnabled", platform::RegValue::dword(0)},
                                                       {"RequestsPerDay", platform::RegValue::dword(12)}});
     auto app = make_app();
-    EXPECT_EQ(app->current_state, "active");
-    EXPECT_EQ(app->current_state_text, "Aktiv: keine neuen Einträge");
+    EXPECT_EQ(app->tray_state(), TrayState::active);
+    EXPECT_EQ(app->tray_state_text(), "Aktiv: keine neuen Einträge");
     EXPECT_EQ(app->_effective_requests_per_day(), 10);
     EXPECT_NE(log.text().find(" | INFO | MainThread | App-Start | aktiv=True | autostart=True | sound=False | "
                               "abfragen_pro_tag=10\n"),
@@ -84,16 +88,10 @@ TEST_F(AppTest, OnlyWebAddressesReachTheBrowser) {
     }
 }
 
-TEST_F(AppTest, CopiedTextStaysOnTheClipboard) {
-    auto app = make_app();
-    app->_copy_to_clipboard("Prüfsumme 0123abcd");
-    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "Prüfsumme 0123abcd");
-}
-
 TEST_F(AppTest, TheNextCheckFollowsTheProfileWithItsJitter) {
     drawn = -12;
     auto app = make_app();
-    const auto profile = checks::load_schedule_profile(app->_schedule_dir, 10);
+    const auto profile = checks::load_schedule_profile(AppProbe(*app).scheduler().schedule_dir(), 10);
     const auto now = floor<seconds>(start_time);
     const auto base = profile->next_run_after(now);
 
@@ -107,7 +105,7 @@ TEST_F(AppTest, TheNextCheckFollowsTheProfileWithItsJitter) {
 
     app->_schedule_next_check(true);
     EXPECT_EQ(timers->pending_delays(), std::vector<long long>{1000}) << "one timer, the immediate one";
-    app->settings.is_active = false;
+    AppProbe(*app).settings().is_active = false;
     app->_schedule_next_check(true);
     EXPECT_TRUE(timers->pending_delays().empty());
 }
@@ -115,18 +113,18 @@ TEST_F(AppTest, TheNextCheckFollowsTheProfileWithItsJitter) {
 TEST_F(AppTest, AMissingProfileFallsBackToTenAndNoneAtAllIsAWarning) {
     auto app = make_app();
     testing::TempHome schedules;
-    std::filesystem::copy(app->_schedule_dir / "request_schedule_10.json", schedules.path());
-    app->_schedule_dir = schedules.path();
-    app->settings.requests_per_day = 35;
+    std::filesystem::copy(AppProbe(*app).scheduler().schedule_dir() / "request_schedule_10.json", schedules.path());
+    AppProbe(*app).scheduler().set_schedule_dir(schedules.path());
+    AppProbe(*app).settings().requests_per_day = 35;
     app->_ensure_schedule_selection();
-    EXPECT_EQ(app->settings.requests_per_day, 10);
+    EXPECT_EQ(AppProbe(*app).settings().requests_per_day, 10);
 
     testing::TempHome empty;  // loaded profiles are remembered, so another folder
-    app->_schedule_dir = empty.path();
+    AppProbe(*app).scheduler().set_schedule_dir(empty.path());
     EXPECT_THROW(app->_ensure_schedule_selection(), checks::ScheduleProfileError);
     app->_schedule_next_check(false);
-    EXPECT_EQ(app->_last_health_state, "warning");
-    EXPECT_EQ(app->_last_warning_text, "Zeitplanfehler: Keine gueltige Zeitplandatei im Ordner " + empty.path().string());
+    EXPECT_EQ(AppProbe(*app).fetch_status(), FetchStatus::warning);
+    EXPECT_EQ(AppProbe(*app).warning_text(), "Zeitplanfehler: Keine gueltige Zeitplandatei im Ordner " + empty.path().string());
     EXPECT_EQ(timers->pending_delays(), std::vector<long long>{3600000}) << "checked again in an hour";
 }
 

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace tevlo::app {
@@ -20,15 +19,16 @@ protected:
 
     // What a check that found new articles does.
     void new_articles_found() {
-        app->settings.articles.push_back(unread_article(static_cast<int>(app->settings.articles.size()) + 1));
+        AppProbe(*app).settings().articles.push_back(unread_article(static_cast<int>(AppProbe(*app).settings().articles.size()) + 1));
         app->_announce_new_items_async(1, 0, 0);
         app->_queue_sound_reminder_if_needed(true);
         app->_refresh_visual_state();
     }
     // The pending reminder step in milliseconds.
     std::optional<long long> reminder_delay() const {
-        if (!app->_sound_reminder_job) return std::nullopt;
-        return timers->delay_of(*app->_sound_reminder_job);
+        const auto pending = AppProbe(*app).reminder().pending();
+        if (!pending) return std::nullopt;
+        return timers->delay_of(*pending);
     }
     std::vector<std::string> reminder_lines() const {
         std::vector<std::string> lines;
@@ -39,7 +39,7 @@ protected:
         return lines;
     }
     void choose(const std::vector<std::string>& path) {
-        QAction* chosen = find_action(app->icon->menu(), path);
+        QAction* chosen = find_action(AppProbe(*app).tray().menu(), path);
         ASSERT_NE(chosen, nullptr) << path.back();
         chosen->trigger();
         app->_drain_ui_queue();
@@ -49,7 +49,7 @@ protected:
 TEST_F(SoundTest, NewEntriesAreRemindedWithGrowingPausesForThreeHours) {
     // The reminder does not ask whether checks are on; switched off, the icon
     // does not blink through the three hours.
-    app->settings.is_active = false;
+    AppProbe(*app).settings().is_active = false;
     new_articles_found();
     std::vector<double> reminded_at;
     long long elapsed_ms = 0;
@@ -94,14 +94,14 @@ TEST_F(SoundTest, OrdinaryMenuChoicesEndTheSeriesButTheNumberSubMenusDoNot) {
     EXPECT_EQ(reminder_lines().back(), "Sound-Erinnerung beendet | grund=anwenderaktion");
     EXPECT_TRUE(log.logged("INFO", "Protokollfenster geöffnet")) << "and the command itself ran";
 
-    app->settings.articles.front().read = true;  // reading some entries does not restart it
+    AppProbe(*app).settings().articles.front().read = true;  // reading some entries does not restart it
     app->_refresh_visual_state();
     timers->advance(600000);
     EXPECT_EQ(reminder_lines().size(), 3U);
 
     new_articles_found();
     EXPECT_EQ(reminder_delay(), 30000);
-    emit app->icon->system_icon().activated(QSystemTrayIcon::Trigger);  // the default item
+    emit AppProbe(*app).tray().system_icon().activated(QSystemTrayIcon::Trigger);  // the default item
     app->_drain_ui_queue();
     EXPECT_FALSE(reminder_delay());
 }
@@ -109,12 +109,12 @@ TEST_F(SoundTest, OrdinaryMenuChoicesEndTheSeriesButTheNumberSubMenusDoNot) {
 TEST_F(SoundTest, SwitchingSoundSpeaksTheSampleAndEndsTheSeriesUntilNewEntries) {
     new_articles_found();
     choose({"Sound bei neuen Einträgen"});
-    EXPECT_FALSE(app->settings.sound_enabled);
+    EXPECT_FALSE(AppProbe(*app).settings().sound_enabled);
     EXPECT_FALSE(reminder_delay());
-    EXPECT_FALSE(app->_sound_reminder_suppressed) << "sound off clears the flag";
+    EXPECT_FALSE(AppProbe(*app).reminder().suppressed()) << "sound off clears the flag";
 
     choose({"Sound bei neuen Einträgen"});
-    EXPECT_TRUE(app->settings.sound_enabled);
+    EXPECT_TRUE(AppProbe(*app).settings().sound_enabled);
     EXPECT_FALSE(reminder_delay()) << "the switch itself is the user's reaction";
     ASSERT_TRUE(speech->wait_for_attempts(3));
     const auto attempts = speech->attempts();
@@ -143,10 +143,10 @@ TEST_F(SoundTest, OpeningTheWindowEndsTheSeriesAndAllUnreadAgainRestartsIt) {
 
     app->mark_all_articles_read();
     EXPECT_FALSE(reminder_delay());
-    app->settings.sound_enabled = false;
+    AppProbe(*app).settings().sound_enabled = false;
     app->mark_all_articles_unread();
     EXPECT_FALSE(reminder_delay());
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    AppProbe(*app).announcer().wait_until_quiet();
     EXPECT_EQ(speech->attempts().size(), 4U) << "nothing announced with sound off";
     EXPECT_EQ(log.text().find("erneut aktiviert", text.size()), std::string::npos);
 }
@@ -154,15 +154,15 @@ TEST_F(SoundTest, OpeningTheWindowEndsTheSeriesAndAllUnreadAgainRestartsIt) {
 TEST_F(SoundTest, ReadingTheLastUnreadEntryStopsTheReminder) {
     new_articles_found();
     timers->advance(30000);
-    app->settings.articles.front().read = true;
+    AppProbe(*app).settings().articles.front().read = true;
     app->_refresh_visual_state();
     EXPECT_FALSE(reminder_delay());
-    EXPECT_EQ(app->_sound_reminder_delay_seconds, 30.0);
-    EXPECT_FALSE(app->_sound_reminder_started_at);
+    EXPECT_EQ(AppProbe(*app).reminder().delay_seconds(), 30.0);
+    EXPECT_FALSE(AppProbe(*app).reminder().running_since_start());
 }
 
 TEST_F(SoundTest, UnreadEntriesRestoredAtStartAreRemindedAfterThirtySeconds) {
-    app->settings.articles.push_back(unread_article(1));
+    AppProbe(*app).settings().articles.push_back(unread_article(1));
     app->quit_app();
     app = make_app();
     EXPECT_EQ(reminder_delay(), 30000);
@@ -200,8 +200,7 @@ TEST_F(SoundTest, FailedSpeechIsLoggedOnceAndTheFirstWorkingAlertSounds) {
         speech->failing_alerts = c.failing_alerts;
         auto quiet = make_app();
         quiet->_announce_text_async("Neue Nachrichten auf Tevlo News");
-        ASSERT_TRUE(speech->wait_for_attempts(1, c.played.size()));
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        AppProbe(*quiet).announcer().wait_until_quiet();
         EXPECT_EQ(speech->alerts(), c.played);
         const std::string text = case_log.text();
         const std::string warning = " | WARNING | Thread-";

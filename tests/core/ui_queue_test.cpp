@@ -38,6 +38,22 @@ TEST(UiQueue, TakesTasksFromManyThreads) {
     EXPECT_EQ(count, 4000);
 }
 
+TEST(UiQueue, WakesOnlyWhenTheFirstTaskArrives) {
+    UiQueue queue;
+    int wakes = 0;
+    queue.set_waker([&] { ++wakes; });
+    queue.push([] {});
+    queue.push([] {});
+    EXPECT_EQ(wakes, 1) << "the second task joins a queue already waiting to be drained";
+    queue.drain([] {});
+    queue.push([] {});
+    EXPECT_EQ(wakes, 2) << "a drained queue wakes again";
+    queue.set_waker({});
+    queue.drain([] {});
+    queue.push([] {});
+    EXPECT_EQ(wakes, 2) << "no waker, no wake";
+}
+
 TEST(CommandLine, KnownFlagsAndRejectedArguments) {
     struct Case {
         std::vector<std::string> arguments;

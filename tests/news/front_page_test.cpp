@@ -76,7 +76,7 @@ TEST(FrontPageArticles, APageWithoutArticlesIsAWarning) {
             _parse_articles_from_html(html, std::nullopt, BASE);
             FAIL() << html;
         } catch (const NewsServiceError& error) {
-            EXPECT_EQ(error.state(), "warning");
+            EXPECT_EQ(error.status(), app::FetchStatus::warning);
             EXPECT_STREQ(error.what(), "Es wurden keine gueltigen Artikel-Links erkannt.");
         }
     }

@@ -56,7 +56,7 @@ TEST(HostilePages, EveryReaderCopes) {
                 EXPECT_FALSE(article.url.empty());
             }
         } catch (const NewsServiceError& error) {
-            EXPECT_EQ(error.state(), "warning");
+            EXPECT_EQ(error.status(), app::FetchStatus::warning);
         }
         _parse_recent_comments_from_html(page, std::nullopt, BASE);
         _parse_dated_service_entries(page, "jobs", "Job", "https://news.tevlo.example/jobs-2/", std::nullopt);

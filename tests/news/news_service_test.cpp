@@ -82,7 +82,7 @@ protected:
             fetch(request);
             ADD_FAILURE() << "no error";
         } catch (const NewsServiceError& error) {
-            EXPECT_EQ(error.state(), state);
+            EXPECT_EQ(app::to_string(error.status()), state);
             EXPECT_EQ(error.what(), message);
         }
     }

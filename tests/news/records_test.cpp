@@ -294,12 +294,12 @@ TEST(IdentityLookupKeys, IgnoreCaseAndInnerWhitespace) {
 
 TEST(RecordNewsServiceError, CarriesStateAndMessage) {
     try {
-        throw NewsServiceError("offline", "Die Nachrichtenseite ist nicht erreichbar.");
+        throw NewsServiceError(app::FetchStatus::offline, "Die Nachrichtenseite ist nicht erreichbar.");
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "Die Nachrichtenseite ist nicht erreichbar.");
         const auto* news_error = dynamic_cast<const NewsServiceError*>(&error);
         ASSERT_NE(news_error, nullptr);
-        EXPECT_EQ(news_error->state(), "offline");
+        EXPECT_EQ(news_error->status(), app::FetchStatus::offline);
     }
 }
 

@@ -8,7 +8,21 @@
 namespace tevlo::notify {
 namespace {
 
+using app::FetchStatus;
+using app::TrayState;
+
 constexpr std::string_view SUMMARY = "2 neue Artikel, 1 neuer Kommentar bei Tevlo News";
+
+TEST(TrayState, NamesInLogAndFiles) {
+    EXPECT_EQ(app::to_string(TrayState::active), "active");
+    EXPECT_EQ(app::to_string(TrayState::new_entries), "new");
+    EXPECT_EQ(app::to_string(TrayState::inactive), "inactive");
+    EXPECT_EQ(app::to_string(TrayState::offline), "offline");
+    EXPECT_EQ(app::to_string(TrayState::warning), "warning");
+    EXPECT_EQ(app::to_string(FetchStatus::active), "active");
+    EXPECT_EQ(app::to_string(FetchStatus::offline), "offline");
+    EXPECT_EQ(app::to_string(FetchStatus::warning), "warning");
+}
 
 TEST(TrayState, ChoiceOfStateAndText) {
     struct Case {
@@ -19,20 +33,20 @@ TEST(TrayState, ChoiceOfStateAndText) {
     const UnreadCounts none{};
     const UnreadCounts some{.articles = 2, .comments = 1, .service_entries = 0};
     const std::vector<Case> cases = {
-        {"off hides a held error", {false, "warning", "Fehler", some, SUMMARY}, {"inactive", "Inaktiv"}},
-        {"off while offline", {false, "offline", "", none, ""}, {"inactive", "Inaktiv"}},
+        {"off hides a held error", {false, FetchStatus::warning, "Fehler", some, SUMMARY}, {TrayState::inactive, "Inaktiv"}},
+        {"off while offline", {false, FetchStatus::offline, "", none, ""}, {TrayState::inactive, "Inaktiv"}},
         {"offline hides unread and message",
-         {true, "offline", "Timeout beim Abruf", some, SUMMARY},
-         {"offline", "Keine Internetverbindung"}},
-        {"warning shows its message", {true, "warning", "Zeitplanfehler: kaputt", some, SUMMARY},
-         {"warning", "Zeitplanfehler: kaputt"}},
-        {"warning without message", {true, "warning", "", none, ""}, {"warning", "Warnung"}},
-        {"unread articles and comments", {true, "active", "", some, SUMMARY}, {"new", std::string(SUMMARY)}},
+         {true, FetchStatus::offline, "Timeout beim Abruf", some, SUMMARY},
+         {TrayState::offline, "Keine Internetverbindung"}},
+        {"warning shows its message", {true, FetchStatus::warning, "Zeitplanfehler: kaputt", some, SUMMARY},
+         {TrayState::warning, "Zeitplanfehler: kaputt"}},
+        {"warning without message", {true, FetchStatus::warning, "", none, ""}, {TrayState::warning, "Warnung"}},
+        {"unread articles and comments", {true, FetchStatus::active, "", some, SUMMARY}, {TrayState::new_entries, std::string(SUMMARY)}},
         {"unread service entry only",
-         {true, "active", "", {.articles = 0, .comments = 0, .service_entries = 1},
+         {true, FetchStatus::active, "", {.articles = 0, .comments = 0, .service_entries = 1},
           "1 neuer Service-Eintrag bei Tevlo News"},
-         {"new", "1 neuer Service-Eintrag bei Tevlo News"}},
-        {"nothing unread", {true, "active", "", none, ""}, {"active", "Aktiv: keine neuen Einträge"}},
+         {TrayState::new_entries, "1 neuer Service-Eintrag bei Tevlo News"}},
+        {"nothing unread", {true, FetchStatus::active, "", none, ""}, {TrayState::active, "Aktiv: keine neuen Einträge"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(choose_tray_state(c.inputs), c.expected) << c.name;
@@ -41,17 +55,18 @@ TEST(TrayState, ChoiceOfStateAndText) {
 
 TEST(TrayState, ColourFollowsStateAndBlinkPhase) {
     struct Case {
-        std::string_view state;
+        TrayState state;
         bool phase_on;
         std::string_view colour;
     };
     const std::vector<Case> cases = {
-        {"active", true, "#006BFF"},  {"new", true, "#FF1A1A"},     {"new", false, "#006BFF"},
-        {"inactive", true, "#9098A3"}, {"inactive", false, "#9098A3"}, {"offline", true, "#111111"},
-        {"warning", false, "#FFCA10"},
+        {TrayState::active, true, "#006BFF"},      {TrayState::new_entries, true, "#FF1A1A"},
+        {TrayState::new_entries, false, "#006BFF"}, {TrayState::inactive, true, "#9098A3"},
+        {TrayState::inactive, false, "#9098A3"},    {TrayState::offline, true, "#111111"},
+        {TrayState::warning, false, "#FFCA10"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(tray_color(c.state, c.phase_on), c.colour) << c.state << " " << c.phase_on;
+        EXPECT_EQ(tray_color(c.state, c.phase_on), c.colour) << app::to_string(c.state) << " " << c.phase_on;
     }
 }
 

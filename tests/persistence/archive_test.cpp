@@ -3,6 +3,7 @@
 #include "core/app_logging.h"
 #include "platform/atomic_file.h"
 #include "support/log_tail.h"
+#include "support/scripted_prompts.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
@@ -406,40 +407,10 @@ TEST_F(ArchiveFile, SavingAppliesTheCapAndSurvivesAWriteFailure) {
     save_archive_file({}, small, "2025-05-12T10:00:00");  // path not yet known: nothing happens
 }
 
-// Answers the commands' questions as scripted and records what they showed.
-struct ScriptedDialogs : ArchiveDialogs {
-    std::optional<fs::path> save_answer;
-    bool yes_answer = false;
-    bool clipboard_fails = false;
-
-    std::vector<std::string> infos;
-    std::vector<std::string> errors;
-    std::vector<std::string> questions;
-    std::vector<std::pair<std::string, std::string>> save_requests;
-    std::vector<std::string> clipboard;
-
-    void show_info(const std::string& text) override { infos.push_back(text); }
-    void show_error(const std::string& text) override { errors.push_back(text); }
-    bool ask_yes_no(const std::string& text) override {
-        questions.push_back(text);
-        return yes_answer;
-    }
-    std::optional<fs::path> ask_save_path(const std::string& title, const std::string& proposed_name) override {
-        save_requests.emplace_back(title, proposed_name);
-        return save_answer;
-    }
-    void copy_to_clipboard(const std::string& text) override {
-        if (clipboard_fails) {
-            throw std::runtime_error("Zwischenablage belegt");
-        }
-        clipboard.push_back(text);
-    }
-};
-
 class ArchiveCommands : public ArchiveFile {
 protected:
     const chrono::local_seconds now = at(2025, 6, 1, 9, 30, 5);
-    ScriptedDialogs dialogs;
+    testing::ScriptedPrompts dialogs;
     EntryLists lists;
 
     void SetUp() override {
@@ -507,7 +478,7 @@ TEST_F(ArchiveCommands, ExportFailuresAreShownWithTheirReason) {
         {home.path() / "export.json", true, "Zwischenablage belegt"},
     };
     for (const auto& [target, clipboard_fails, reason] : cases) {
-        ScriptedDialogs answering;
+        testing::ScriptedPrompts answering;
         answering.save_answer = target;
         answering.clipboard_fails = clipboard_fails;
         const LogTail log;

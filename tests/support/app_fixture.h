@@ -4,9 +4,11 @@
 
 #include "core/app_logging.h"
 #include "app/tevlo_news_watcher.h"
+#include "support/app_probe.h"
 #include "support/fake_speech.h"
 #include "support/fake_timers.h"
 #include "support/log_tail.h"
+#include "support/scripted_prompts.h"
 #include "support/temp_home.h"
 
 #include <QAction>
@@ -65,20 +67,22 @@ protected:
         std::chrono::local_days{std::chrono::year{2026} / std::chrono::December / 15} + std::chrono::minutes(9 * 60 + 5);
     // What the random source draws for the jitter.
     long long drawn = 0;
-    // Texts of the information boxes shown.
-    std::vector<std::string> messages;
+    // What the application showed and asked; answered as scripted.
+    testing::ScriptedPrompts* prompts = nullptr;
 
     std::unique_ptr<TevloNewsWatcherApp> make_app() {
         auto fake_clock = std::make_unique<testing::FakeClock>(start_time);
         clock = fake_clock.get();
         auto manual = std::make_unique<testing::ManualTimerService>(clock);
         timers = manual.get();
+        auto scripted = std::make_unique<testing::ScriptedPrompts>();
+        prompts = scripted.get();
         return std::make_unique<TevloNewsWatcherApp>(AppServices{
             .hive = platform::open_file_hive(hive_file, [](const std::string&) {}),
             .timers = std::move(manual),
             .clock = std::move(fake_clock),
             .random = [this](long long, long long) { return drawn; },
-            .show_information = [this](const std::string& text) { messages.push_back(text); },
+            .prompts = std::move(scripted),
             .speech = speech,
         });
     }

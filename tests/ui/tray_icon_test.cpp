@@ -17,14 +17,23 @@ namespace {
 // Whether the tray shows the emblem drawn in `colour`.
 bool shows_ring_colour(TevloNewsWatcherApp& app, const char* colour) {
     const auto shown = [](const QIcon& icon) { return icon.pixmap(64, 64).toImage(); };
-    return shown(app.icon->system_icon().icon()) ==
-           shown(QIcon(QPixmap::fromImage(notify::create_tevlo_icon(app._icon_source, colour))));
+    return shown(AppProbe(app).tray().system_icon().icon()) ==
+           shown(QIcon(QPixmap::fromImage(notify::create_tevlo_icon(AppProbe(app).icon_source(), colour))));
 }
 
 TEST(TrayIcon, LeftClickRunsTheDefaultItemAndItemsReportTheirChoice) {
     std::vector<MenuChoice> chosen;
-    notify::TrayIcon tray(APP_SLUG, [&](MenuChoice choice) { chosen.push_back(choice); });
-    tray.update(QImage(64, 64, QImage::Format_ARGB32), "Hover", build_tray_menu({}));
+    std::vector<std::string> drawn_colours;
+    notify::TrayIcon tray(
+        APP_SLUG,
+        [&](std::string_view colour) {
+            drawn_colours.emplace_back(colour);
+            return QImage(64, 64, QImage::Format_ARGB32);
+        },
+        [&](MenuChoice choice) { chosen.push_back(choice); });
+    tray.set_menu(build_tray_menu({}));
+    for (const char* colour : {"#FF1A1A", "#006BFF", "#FF1A1A", "#006BFF"}) tray.show_colour(colour);
+    EXPECT_EQ(drawn_colours, (std::vector<std::string>{"#FF1A1A", "#006BFF"})) << "each picture is drawn once";
     EXPECT_EQ(tray.system_icon().objectName().toStdString(), "tevlo-news-watcher");
 
     emit tray.system_icon().activated(QSystemTrayIcon::Trigger);
@@ -37,24 +46,24 @@ TEST(TrayIcon, LeftClickRunsTheDefaultItemAndItemsReportTheirChoice) {
 
     auto reshaped = build_tray_menu({});
     reshaped.pop_back();
-    EXPECT_THROW(tray.update(QImage(), "Hover", reshaped), std::logic_error) << "the shape is fixed";
+    EXPECT_THROW(tray.set_menu(reshaped), std::logic_error) << "the shape is fixed";
 }
 
 using TrayTest = AppTest;
 
 TEST_F(TrayTest, UnreadEntriesTurnTheIconRedAndItBlinksUntilTheLastIsRead) {
     auto app = make_app();
-    EXPECT_EQ(app->current_state, "active");
+    EXPECT_EQ(app->tray_state(), TrayState::active);
     EXPECT_TRUE(shows_ring_colour(*app, "#006BFF"));
     EXPECT_TRUE(timers->pending_delays().empty()) << "no blinking while nothing is unread";
 
-    app->settings.articles.push_back(unread_article(1));
+    AppProbe(*app).settings().articles.push_back(unread_article(1));
     app->_refresh_visual_state();
-    EXPECT_EQ(app->current_state, "new");
+    EXPECT_EQ(app->tray_state(), TrayState::new_entries);
     EXPECT_TRUE(log.logged("INFO", "Tray-Zustand | status=new | text=1 neuer Artikel bei Tevlo News"));
-    EXPECT_EQ(app->icon->system_icon().toolTip().toStdString(),
+    EXPECT_EQ(AppProbe(*app).tray().system_icon().toolTip().toStdString(),
               "Tevlo News Watcher | 1 neuer Artikel bei Tevlo News | 10 Abfragen/Tag");
-    EXPECT_EQ(app->_headlines_status_var, "1 neuer Artikel bei Tevlo News");
+    EXPECT_EQ(AppProbe(*app).headlines_status(), "1 neuer Artikel bei Tevlo News");
 
     std::vector<std::string> colours;
     for (int step = 0; step < 4; ++step) {
@@ -66,10 +75,10 @@ TEST_F(TrayTest, UnreadEntriesTurnTheIconRedAndItBlinksUntilTheLastIsRead) {
     EXPECT_EQ(colours, (std::vector<std::string>{"#FF1A1A", "#006BFF", "#FF1A1A", "#006BFF"}));
 
     timers->advance(TRAY_BLINK_INTERVAL_MS);  // now in the blue phase
-    app->settings.articles.front().read = true;
+    AppProbe(*app).settings().articles.front().read = true;
     app->_refresh_visual_state();
-    EXPECT_EQ(app->current_state, "active");
-    EXPECT_TRUE(app->_blink_phase_on);
+    EXPECT_EQ(app->tray_state(), TrayState::active);
+    EXPECT_TRUE(AppProbe(*app).blinker().phase_on());
     EXPECT_TRUE(timers->pending_delays().empty());
     EXPECT_TRUE(log.logged("INFO", "Tray-Zustand | status=active | text=Aktiv: keine neuen Einträge"));
     timers->advance(10 * TRAY_BLINK_INTERVAL_MS);
@@ -78,24 +87,23 @@ TEST_F(TrayTest, UnreadEntriesTurnTheIconRedAndItBlinksUntilTheLastIsRead) {
 
 TEST_F(TrayTest, SwitchingOffAndFailedChecksOutrankUnreadEntries) {
     auto app = make_app();
-    app->settings.sound_enabled = false;  // no reminder timer among the tray's
-    app->settings.articles.push_back(unread_article(1));
-    app->_last_health_state = "offline";
-    app->_last_warning_text = "Keine Internetverbindung.";
+    AppProbe(*app).settings().sound_enabled = false;  // no reminder timer among the tray's
+    AppProbe(*app).settings().articles.push_back(unread_article(1));
+    AppProbe(*app).set_fetch_outcome(FetchStatus::offline, "Keine Internetverbindung.");
     app->_refresh_visual_state();
-    EXPECT_EQ(app->current_state, "offline");
-    EXPECT_EQ(app->current_state_text, "Keine Internetverbindung");
+    EXPECT_EQ(app->tray_state(), TrayState::offline);
+    EXPECT_EQ(app->tray_state_text(), "Keine Internetverbindung");
     EXPECT_TRUE(shows_ring_colour(*app, "#111111"));
     EXPECT_TRUE(timers->pending_delays().empty());
 
     app->toggle_active();
-    EXPECT_EQ(app->current_state, "inactive");
+    EXPECT_EQ(app->tray_state(), TrayState::inactive);
     EXPECT_TRUE(shows_ring_colour(*app, "#9098A3"));
     EXPECT_EQ(stored("IsActive"), platform::RegValue::dword(0));
     EXPECT_TRUE(timers->pending_delays().empty()) << "no check planned while switched off";
 
     app->toggle_active();
-    EXPECT_EQ(app->current_state, "new") << "switching on ends the stale failure at once";
+    EXPECT_EQ(app->tray_state(), TrayState::new_entries) << "switching on ends the stale failure at once";
     EXPECT_EQ(timers->pending_delays(), (std::vector<long long>{FIRST_CHECK_DELAY_MS, TRAY_BLINK_INTERVAL_MS}));
     EXPECT_TRUE(log.logged("INFO", "Einstellung geändert | IsActive=False"));
     EXPECT_TRUE(log.logged("INFO", "Einstellung geändert | IsActive=True"));
@@ -104,23 +112,23 @@ TEST_F(TrayTest, SwitchingOffAndFailedChecksOutrankUnreadEntries) {
 TEST_F(TrayTest, SwitchingOffDuringACheckLetsItFinishWithoutPlanningAnother) {
     auto app = make_app();
     app->_schedule_next_check(true);
-    app->_is_check_running = true;
+    AppProbe(*app).scheduler().check_started();
     app->toggle_active();
     EXPECT_TRUE(timers->pending_delays().empty()) << "the planned check is cancelled";
-    EXPECT_EQ(app->current_state, "inactive");
+    EXPECT_EQ(app->tray_state(), TrayState::inactive);
 
     app->_apply_fetch_result(news::NewsFetchResult{}, false);
-    EXPECT_FALSE(app->_is_check_running);
+    EXPECT_FALSE(AppProbe(*app).scheduler().check_running());
     EXPECT_NE(log.text().find("Abruf abgeschlossen | manuell=False"), std::string::npos) << "its result is applied";
     EXPECT_TRUE(timers->pending_delays().empty()) << "and no new check is planned";
-    EXPECT_EQ(app->current_state, "inactive");
+    EXPECT_EQ(app->tray_state(), TrayState::inactive);
 }
 
 TEST_F(TrayTest, TheMenuIsBuiltOnceAndStaysOpenWhileTheIconBlinks) {
     auto app = make_app();
-    app->settings.articles.push_back(unread_article(1));
+    AppProbe(*app).settings().articles.push_back(unread_article(1));
     app->_refresh_visual_state();
-    QMenu& menu = app->icon->menu();
+    QMenu& menu = AppProbe(*app).tray().menu();
     const QList<QAction*> before = menu.actions();
     QAction* count_item = find_action(menu, {"Anzahl Einträge", "30 Einträge"});
     ASSERT_NE(count_item, nullptr);
@@ -129,8 +137,10 @@ TEST_F(TrayTest, TheMenuIsBuiltOnceAndStaysOpenWhileTheIconBlinks) {
 
     menu.popup(QPoint(10, 10));
     ASSERT_TRUE(menu.isVisible());
-    app->settings.articles.push_back(unread_article(2));
-    timers->advance(3 * TRAY_BLINK_INTERVAL_MS);
+    AppProbe(*app).settings().articles.push_back(unread_article(2));
+    timers->advance(TRAY_BLINK_INTERVAL_MS);
+    app->_refresh_visual_state();  // as after a check that found it
+    timers->advance(2 * TRAY_BLINK_INTERVAL_MS);
     EXPECT_TRUE(menu.isVisible());
     EXPECT_EQ(menu.actions(), before) << "the same actions, updated in place";
     EXPECT_EQ(count_item->text().toStdString(), "30 Einträge (aktuell 2 gespeichert)");
@@ -157,7 +167,7 @@ TEST_F(TrayTest, MenuChoicesTakeEffectThroughTheQueueAndAreSavedAtOnce) {
     };
     auto app = make_app();
     for (const Case& c : cases) {
-        QAction* action = find_action(app->icon->menu(), c.path);
+        QAction* action = find_action(AppProbe(*app).tray().menu(), c.path);
         ASSERT_NE(action, nullptr) << c.path.back();
         action->trigger();
         EXPECT_FALSE(log.logged("INFO", c.log_line)) << "menu callbacks only queue work";
@@ -168,29 +178,31 @@ TEST_F(TrayTest, MenuChoicesTakeEffectThroughTheQueueAndAreSavedAtOnce) {
     }
     EXPECT_NE(log.text().find("Nächste Abfrage geplant | basis="), std::string::npos);
     EXPECT_NE(log.text().find("| profil=15 | halbfenster="), std::string::npos) << "planned anew with the new profile";
-    EXPECT_FALSE(find_action(app->icon->menu(), {"Abfragen pro Tag", "10 Abfragen pro Tag"})->isChecked());
-    EXPECT_FALSE(find_action(app->icon->menu(), {"Archiv", "Archiv leeren"})->isEnabled())
+    EXPECT_FALSE(find_action(AppProbe(*app).tray().menu(), {"Abfragen pro Tag", "10 Abfragen pro Tag"})->isChecked());
+    EXPECT_FALSE(find_action(AppProbe(*app).tray().menu(), {"Archiv", "Archiv leeren"})->isEnabled())
         << "nothing archived yet";
 }
 
 TEST_F(TrayTest, AHigherEntryCountThanStoredIsExplainedOncePerRun) {
+    std::vector<std::string> first_run;
     {
         auto app = make_app();
         app->change_timeline_entry_count(100);
-        EXPECT_TRUE(messages.empty()) << "nothing to explain while the timeline is empty";
-        for (int number = 1; number <= 25; ++number) app->settings.articles.push_back(unread_article(number));
+        EXPECT_TRUE(prompts->infos.empty()) << "nothing to explain while the timeline is empty";
+        for (int number = 1; number <= 25; ++number) AppProbe(*app).settings().articles.push_back(unread_article(number));
         app->change_timeline_entry_count(50);
         app->change_timeline_entry_count(100);
         app->change_timeline_entry_count(10);
-        EXPECT_TRUE(app->_headlines_scroll_top_next);
+        EXPECT_TRUE(AppProbe(*app).scroll_to_top_requested());
+        first_run = prompts->infos;
     }
     const std::string notice =
         "Aktuell sind 25 Einträge gespeichert. Eine höhere Anzeigezahl zeigt erst dann mehr, wenn auch mehr Einträge "
         "gespeichert sind.";
-    EXPECT_EQ(messages, std::vector<std::string>{notice});
+    EXPECT_EQ(first_run, std::vector<std::string>{notice});
     auto restarted = make_app();
     restarted->change_timeline_entry_count(50);
-    EXPECT_EQ(messages, (std::vector<std::string>{notice, notice}));
+    EXPECT_EQ(prompts->infos, std::vector<std::string>{notice}) << "again in the next run";
 }
 
 }  // namespace

@@ -1,0 +1,60 @@
+#pragma once
+
+// When the next automatic check runs, and whether one is running: the timer
+// of the check cycle with its profile choice and jitter.
+
+#include "checks/check_planning.h"
+#include "core/ui_timers.h"
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+namespace tevlo::checks {
+
+class CheckScheduler {
+public:
+    // `on_due` runs on the interface thread when a planned check is due.
+    CheckScheduler(app::TimerService& timers, const app::Clock& clock, RandomSource random,
+                   std::filesystem::path schedule_dir, std::function<void()> on_due);
+    ~CheckScheduler();
+    CheckScheduler(const CheckScheduler&) = delete;
+    CheckScheduler& operator=(const CheckScheduler&) = delete;
+
+    // The wanted number of checks per day when its profile can be read, else
+    // the default number; ScheduleProfileError when neither can.
+    int usable_request_count(int wanted) const;
+    // The first check of a run, a second after the start.
+    void plan_first();
+    // The next check from the profile of `requests_per_day`, logged; throws
+    // ScheduleProfileError when the profile cannot be read.
+    void plan_next(int requests_per_day);
+    // A retry in an hour, after the profiles could not be read.
+    void plan_retry();
+    void cancel();
+
+    bool check_running() const { return running_; }
+    // A check starts now; the next plan keeps its distance from this start.
+    void check_started();
+    void check_finished() { running_ = false; }
+
+    std::optional<app::TimerHandle> pending() const { return job_; }
+    const std::filesystem::path& schedule_dir() const { return schedule_dir_; }
+    void set_schedule_dir(std::filesystem::path folder) { schedule_dir_ = std::move(folder); }
+
+private:
+    void arm(long long delay_ms);
+    std::chrono::local_seconds now_seconds() const;
+
+    app::TimerService& timers_;
+    const app::Clock& clock_;
+    RandomSource random_;
+    std::filesystem::path schedule_dir_;
+    std::function<void()> on_due_;
+    std::optional<app::TimerHandle> job_;
+    bool running_ = false;
+    std::optional<std::chrono::local_seconds> last_request_at_;
+};
+
+}  // namespace tevlo::checks

@@ -1,0 +1,22 @@
+#pragma once
+
+// The tray's states and the outcomes of a check, each with the one text that
+// stands for it in the log and in stored values.
+
+#include <string_view>
+
+namespace tevlo::app {
+
+enum class TrayState { active, new_entries, inactive, offline, warning };
+
+// "active", "new", "inactive", "offline", "warning".
+std::string_view to_string(TrayState state);
+
+// How the last check or planning step ended: well, without a connection, or
+// with a problem the user should see.
+enum class FetchStatus { active, offline, warning };
+
+// "active", "offline", "warning".
+std::string_view to_string(FetchStatus status);
+
+}  // namespace tevlo::app

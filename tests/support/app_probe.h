@@ -1,0 +1,39 @@
+#pragma once
+
+// The one way tests reach inside the application object: its settings record,
+// its helpers and the few values the windows will show.
+
+#include "app/tevlo_news_watcher.h"
+
+#include <filesystem>
+#include <string>
+#include <utility>
+
+namespace tevlo::app {
+
+class AppProbe {
+public:
+    explicit AppProbe(TevloNewsWatcherApp& app) : app_(app) {}
+
+    AppSettings& settings() { return app_.settings; }
+    // The outcome of the last check, as a check would leave it.
+    void set_fetch_outcome(FetchStatus status, std::string warning_text) {
+        app_._last_health_state = status;
+        app_._last_warning_text = std::move(warning_text);
+    }
+    FetchStatus fetch_status() const { return app_._last_health_state; }
+    const std::string& warning_text() const { return app_._last_warning_text; }
+    checks::CheckScheduler& scheduler() { return app_.scheduler_; }
+    notify::ReminderSeries& reminder() { return app_.reminder_; }
+    notify::Blinker& blinker() { return app_.blinker_; }
+    notify::Announcer& announcer() { return app_.announcer_; }
+    notify::TrayIcon& tray() { return *app_.icon; }
+    const std::filesystem::path& icon_source() const { return app_._icon_source; }
+    const std::string& headlines_status() const { return app_._headlines_status_var; }
+    bool scroll_to_top_requested() const { return app_._headlines_scroll_top_next; }
+
+private:
+    TevloNewsWatcherApp& app_;
+};
+
+}  // namespace tevlo::app
