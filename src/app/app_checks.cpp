@@ -86,11 +86,11 @@ void TevloNewsWatcherApp::_start_check(bool manual) {
     request.cached_service_entries = current(settings.service_entries);
     request.known_entry_times_path = _entry_times_path;
 
-    std::thread([this, queue = _ui_queue, request = std::move(request), manual] {
+    std::thread([this, queue = _ui_queue, fetch = fetch_, request = std::move(request), manual] {
         set_thread_name("news-fetch");
         platform::set_os_thread_name("news-fetch");
         try {
-            auto result = std::make_shared<news::NewsFetchResult>(news::fetch_latest_articles(request));
+            auto result = std::make_shared<news::NewsFetchResult>(fetch(request));
             queue->push([this, result, manual] { _apply_fetch_result(std::move(*result), manual); });
         } catch (const news::NewsServiceError& error) {
             queue->push([this, error] { _handle_news_error(error); });

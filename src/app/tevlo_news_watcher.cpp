@@ -29,6 +29,7 @@ AppServices AppServices::system() {
         },
         .prompts = std::make_unique<ui::QtUserPrompts>(),
         .speech = platform::open_system_speech_engine(),
+        .fetch = [](const news::FetchRequest& request) { return news::fetch_latest_articles(request); },
     };
 }
 
@@ -49,6 +50,7 @@ TevloNewsWatcherApp::TevloNewsWatcherApp(AppServices services)
       timers_(std::move(services.timers)),
       clock_(std::move(services.clock)),
       prompts_(std::move(services.prompts)),
+      fetch_(std::move(services.fetch)),
       _ui_queue(std::make_shared<UiQueue>()),
       announcer_(std::move(services.speech)),
       scheduler_(*timers_, *clock_, std::move(services.random), _resolve_schedule_dir(), [this] { trigger_check(); }),

@@ -2,6 +2,7 @@
 
 #include "checks/check_scheduler.h"
 #include "checks/result_merge.h"
+#include "news/news_service.h"
 #include "core/states.h"
 #include "core/ui_queue.h"
 #include "core/ui_timers.h"
@@ -20,6 +21,7 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -36,6 +38,8 @@ struct AppServices {
     std::unique_ptr<UserPrompts> prompts;
     // Speaks the announcements; shared with the speech threads.
     std::shared_ptr<platform::SpeechEngine> speech;
+    // One check of the site; runs on the worker thread.
+    std::function<news::NewsFetchResult(const news::FetchRequest&)> fetch;
 
     // The real hive, Qt timers, the system clock, a seeded generator, Qt's
     // dialogs and the system's speech.
@@ -177,6 +181,7 @@ private:
     std::unique_ptr<TimerService> timers_;
     std::unique_ptr<Clock> clock_;
     std::unique_ptr<UserPrompts> prompts_;
+    std::function<news::NewsFetchResult(const news::FetchRequest&)> fetch_;
     std::filesystem::path _archive_path;
     std::filesystem::path _entry_times_path;
     TrayState current_state = TrayState::active;

@@ -297,7 +297,7 @@ void export_archive(const fs::path& path, EntryLists& lists, app::UserPrompts& d
                 throw fs::filesystem_error("Archivdatei fehlt", path,
                                            std::make_error_code(std::errc::no_such_file_or_directory));
             }
-            platform::write_file_atomically(*destination, *bytes);
+            platform::write_file_atomically(*destination, *bytes, platform::FileAccess::usual);
             fs::last_write_time(*destination, fs::last_write_time(path));
         }
         dialogs.copy_to_clipboard(destination_text);

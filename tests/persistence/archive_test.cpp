@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -454,6 +456,17 @@ TEST_F(ArchiveCommands, ExportCopiesTheArchiveFileAndPutsThePathOnTheClipboard) 
                                                       "\n\nDer Pfad wurde in die Zwischenablage kopiert."});
     EXPECT_TRUE(dialogs.errors.empty());
     EXPECT_TRUE(log.logged("INFO", "Archiv exportiert | ziel=" + target.string() + " | eintraege=2"));
+}
+
+TEST_F(ArchiveCommands, TheExportIsTheUsersFileWithTheUsualPermissions) {
+    const mode_t before = ::umask(022);
+    dialogs.save_answer = home.path() / "export.json";
+    export_archive(path, lists, dialogs, now);
+    ::umask(before);
+    EXPECT_EQ(fs::status(*dialogs.save_answer).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write)
+        << "the program's own archive stays private";
 }
 
 TEST_F(ArchiveCommands, ExportToTheArchiveItselfCopiesNothingButSucceeds) {

@@ -67,6 +67,11 @@ protected:
         std::chrono::local_days{std::chrono::year{2026} / std::chrono::December / 15} + std::chrono::minutes(9 * 60 + 5);
     // What the random source draws for the jitter.
     long long drawn = 0;
+    // What a check finds; the real fetch reaches only the closed local port
+    // the test process points the site at.
+    std::function<news::NewsFetchResult(const news::FetchRequest&)> fetch = [](const news::FetchRequest& request) {
+        return news::fetch_latest_articles(request);
+    };
     // What the application showed and asked; answered as scripted.
     testing::ScriptedPrompts* prompts = nullptr;
 
@@ -84,6 +89,7 @@ protected:
             .random = [this](long long, long long) { return drawn; },
             .prompts = std::move(scripted),
             .speech = speech,
+            .fetch = fetch,
         });
     }
     std::optional<platform::RegValue> stored(const std::string& name) {

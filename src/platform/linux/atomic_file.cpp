@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <random>
 #include <system_error>
 #include <utility>
 
@@ -50,16 +51,37 @@ void write_all(int fd, std::string_view bytes, const fs::path& path) {
     }
 }
 
+// A new temp file beside `path`: mkostemp makes it the user's alone; for the
+// usual permissions it is created with 0666, which the umask narrows.
+UniqueFd create_temp_file(const fs::path& path, FileAccess access, std::string& name) {
+    if (access == FileAccess::owner_only) {
+        name = path.string() + ".tmp-XXXXXX";
+        return UniqueFd(mkostemp(name.data(), O_CLOEXEC));
+    }
+    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = path.string() + ".tmp-";
+        for (int i = 0; i < 6; ++i) {
+            name += letters[random() % (sizeof letters - 1)];
+        }
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) {
+            return UniqueFd(fd);
+        }
+    }
+    return UniqueFd(-1);
+}
+
 }  // namespace
 
-void write_file_atomically(const fs::path& path, std::string_view bytes) {
-    // The temp file, and so the result, is readable by this user only.
-    std::string pattern = path.string() + ".tmp-XXXXXX";
-    UniqueFd fd(mkostemp(pattern.data(), O_CLOEXEC));
+void write_file_atomically(const fs::path& path, std::string_view bytes, FileAccess access) {
+    std::string name;
+    UniqueFd fd = create_temp_file(path, access, name);
     if (fd.get() < 0) {
         fail(path);
     }
-    const fs::path temp = pattern;
+    const fs::path temp = name;
     try {
         write_all(fd.get(), bytes, temp);
         if (fsync(fd.get()) != 0 || fd.close() != 0) {

@@ -38,7 +38,9 @@ private:
 
 }  // namespace
 
-void write_file_atomically(const fs::path& path, std::string_view bytes) {
+// Files inherit the folder's permissions on Windows, so both kinds of access
+// are written alike.
+void write_file_atomically(const fs::path& path, std::string_view bytes, FileAccess) {
     const fs::path temp = path.wstring() + L".tmp-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                           std::to_wstring(GetCurrentThreadId());
     UniqueHandle file(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,

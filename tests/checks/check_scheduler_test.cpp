@@ -1,0 +1,86 @@
+#include "checks/check_scheduler.h"
+#include "support/fake_timers.h"
+#include "support/log_tail.h"
+#include "support/temp_home.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+namespace tevlo::checks {
+namespace {
+
+using namespace std::chrono;
+
+// Tuesday, 15 December 2026, 09:05.
+const app::LocalDateTime START = local_days{year{2026} / December / 15} + hours(9) + minutes(5);
+
+// Every day the same checks: 08:00, 10:00 and 12:00.
+void write_profile(const std::filesystem::path& folder, int requests_per_day) {
+    std::string days;
+    for (const char* day : {"Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag", "Sonntag",
+                            "Feiertag"}) {
+        days += std::string(days.empty() ? "" : ", ") + "\"" + day + "\": {\"times\": [\"08:00\", \"10:00\", \"12:00\"]}";
+    }
+    std::ofstream(folder / ("request_schedule_" + std::to_string(requests_per_day) + ".json"))
+        << "{\"requests_per_day\": " << requests_per_day << ", \"schedules\": {" << days << "}}";
+}
+
+class CheckSchedulerTest : public ::testing::Test {
+protected:
+    testing::TempHome folder;
+    testing::FakeClock clock{START};
+    testing::ManualTimerService timers{&clock};
+    long long drawn = 0;
+    int due = 0;
+    CheckScheduler scheduler{timers, clock, [this](long long, long long) { return drawn; }, folder.path(),
+                             [this] { ++due; }};
+};
+
+TEST_F(CheckSchedulerTest, PlansThePlannedTimeWithItsJitterAndRunsTheCheckWhenDue) {
+    write_profile(folder.path(), 10);
+    const testing::LogTail log;
+    drawn = -90;
+    scheduler.plan_next(10);
+    EXPECT_EQ(timers.pending_delays(), std::vector<long long>{(55 * 60 - 90) * 1000LL}) << "10:00 less 90 s";
+    EXPECT_TRUE(log.logged("INFO", "Nächste Abfrage geplant | basis=2026-12-15T10:00:00 | jitter=-90s | "
+                                   "ziel=2026-12-15T09:58:30 | profil=10 | halbfenster=3600s"));
+    timers.advance(55 * 60 * 1000LL);
+    EXPECT_EQ(due, 1);
+    EXPECT_FALSE(scheduler.pending());
+
+    scheduler.plan_first();
+    scheduler.plan_first();
+    EXPECT_EQ(timers.pending_delays(), std::vector<long long>{1000}) << "one timer at a time";
+    scheduler.cancel();
+    EXPECT_TRUE(timers.pending_delays().empty());
+}
+
+TEST_F(CheckSchedulerTest, KeepsHalfAWindowAfterTheLastCheckStarted) {
+    write_profile(folder.path(), 10);
+    drawn = -3600;  // the earliest the jitter allows: 09:00, already past
+    scheduler.check_started();
+    EXPECT_TRUE(scheduler.check_running());
+    scheduler.plan_next(10);
+    EXPECT_GE(timers.pending_delays().front(), 1000) << "never in the past";
+    scheduler.check_finished();
+    EXPECT_FALSE(scheduler.check_running());
+}
+
+TEST_F(CheckSchedulerTest, FallsBackToTheDefaultProfileAndFailsWithoutAny) {
+    EXPECT_THROW(scheduler.usable_request_count(35), ScheduleProfileError);
+    EXPECT_THROW(scheduler.plan_next(35), ScheduleProfileError);
+    scheduler.plan_retry();
+    EXPECT_EQ(timers.pending_delays(), std::vector<long long>{3'600'000}) << "tried again in an hour";
+
+    testing::TempHome with_default;  // loaded profiles are remembered per folder
+    write_profile(with_default.path(), 10);
+    scheduler.set_schedule_dir(with_default.path());
+    EXPECT_EQ(scheduler.usable_request_count(35), 10);
+    write_profile(with_default.path(), 35);
+    EXPECT_EQ(scheduler.usable_request_count(35), 35);
+}
+
+}  // namespace
+}  // namespace tevlo::checks
