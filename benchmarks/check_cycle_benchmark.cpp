@@ -1,5 +1,6 @@
 #include "checks/check_planning.h"
 #include "checks/result_merge.h"
+#include "core/app_metadata.h"
 #include "entry_fixture.h"
 #include "persistence/archive.h"
 
@@ -34,7 +35,7 @@ void BM_MergeFetchResult(benchmark::State& state) {
     result.comments = found.comments;
     result.service_entries = found.service_entries;
     result.service_categories_checked = {"jobs", "homes", "meetings"};
-    const std::set<std::string> topics = {"news", "jobs", "homes", "meetings", "comments"};
+    const app::TopicSet topics(app::TIMELINE_TOPICS.begin(), app::TIMELINE_TOPICS.end());
     for (auto _ : state) {
         benchmark::DoNotOptimize(checks::merge_fetch_result(previous, result, topics, NOW).counts.articles);
     }

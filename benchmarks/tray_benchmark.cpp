@@ -1,3 +1,4 @@
+#include "core/app_metadata.h"
 #include "notify/tray_menu.h"
 #include "entry_fixture.h"
 #include "headlines/timeline_model.h"
@@ -13,7 +14,7 @@ using namespace tevlo;
 
 const std::filesystem::path ICON_SOURCE = std::filesystem::path(TEVLO_SOURCE_DIR) / "resources" / "tevlo-umriss.png";
 
-// The picture drawn anew at every blink step.
+// A tray picture; each colour is drawn once per run and then only swapped.
 void BM_DrawTrayIcon(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(notify::create_tevlo_icon(ICON_SOURCE, "#FF1A1A").constBits());
@@ -21,11 +22,11 @@ void BM_DrawTrayIcon(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawTrayIcon)->Unit(benchmark::kMicrosecond);
 
-// The menu data of every blink step with 300 stored entries: the lists are
+// The menu data of every refresh with 300 stored entries: the lists are
 // copied and the whole timeline counted for the entry-count label.
 void BM_TrayMenuWithFullTimeline(benchmark::State& state) {
     const news::EntryLists stored = benchmarks::held_entries(0);
-    const std::set<std::string> topics = {"news", "jobs", "homes", "meetings", "comments"};
+    const app::TopicSet topics(app::TIMELINE_TOPICS.begin(), app::TIMELINE_TOPICS.end());
     for (auto _ : state) {
         news::EntryLists lists = stored;
         const auto monitored = static_cast<int>(headlines::_all_timeline_entries(lists, topics).size());

@@ -101,7 +101,7 @@ struct NoticeTime {
 
 std::vector<ServiceEntry> merge_service_entries(const std::vector<ServiceEntry>& previous,
                                                 news::NewsFetchResult& result,
-                                                const std::set<std::string>& active_topics,
+                                                const app::TopicSet& active_topics,
                                                 std::string_view archive_iso, const NoticeTime& first_notice,
                                                 chrono::local_seconds now, int& new_count) {
     const std::vector<ServiceKey> previous_keys = service_keys(previous);
@@ -143,7 +143,7 @@ std::vector<ServiceEntry> merge_service_entries(const std::vector<ServiceEntry>&
             }
         } else {
             entry.read = !had_previous;
-            if (had_previous && active_topics.contains(entry.category)) {
+            if (const auto topic = app::topic_named(entry.category); had_previous && topic && active_topics.contains(*topic)) {
                 ++new_count;
             }
         }
@@ -225,7 +225,7 @@ ServiceEntry& _archive_service_entry(ServiceEntry& entry, std::string_view archi
 }
 
 MergedEntries merge_fetch_result(const news::EntryLists& previous, news::NewsFetchResult result,
-                                 const std::set<std::string>& active_topics, chrono::local_seconds now) {
+                                 const app::TopicSet& active_topics, chrono::local_seconds now) {
     const std::string archive_iso = news::format_iso_second(now);
     NoticeTime first_notice{.iso = news::format_iso_minute(now), .text = {}};
     first_notice.text = _announcement_text_for_iso(first_notice.iso, now);
@@ -234,7 +234,7 @@ MergedEntries merge_fetch_result(const news::EntryLists& previous, news::NewsFet
     merged.lists.articles = merge_by_identity(
         previous.articles, std::move(result.articles),
         [](const Article& article) { return std::optional<std::string_view>(article.url); },
-        [](Article&, const Article&) {}, active_topics.contains("news"), merged.counts.articles, archive_iso,
+        [](Article&, const Article&) {}, active_topics.contains(app::Topic::news), merged.counts.articles, archive_iso,
         &_archive_article);
     merged.lists.comments = merge_by_identity(
         previous.comments, std::move(result.comments),
@@ -247,7 +247,7 @@ MergedEntries merge_fetch_result(const news::EntryLists& previous, news::NewsFet
                 comment.published_iso = earlier.published_iso;
             }
         },
-        active_topics.contains("comments"), merged.counts.comments, archive_iso, &_archive_comment);
+        active_topics.contains(app::Topic::comments), merged.counts.comments, archive_iso, &_archive_comment);
     merged.lists.service_entries = merge_service_entries(previous.service_entries, result, active_topics,
                                                          archive_iso, first_notice, now,
                                                          merged.counts.service_entries);

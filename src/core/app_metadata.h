@@ -79,9 +79,10 @@ inline constexpr int DEFAULT_TIMELINE_ENTRY_COUNT = 30;
 inline constexpr std::array<int, 6> TIMELINE_ENTRY_COUNT_OPTIONS = {6, 10, 20, 30, 50, 100};
 inline constexpr int MAX_TIMELINE_ENTRY_COUNT = 100;
 inline constexpr int MAX_STORED_TIMELINE_ENTRY_COUNT = 300;
-inline constexpr std::array<std::string_view, 5> TIMELINE_TOPIC_KINDS = {
-    "news", "jobs", "homes", "meetings", "comments"};
-inline constexpr std::array<std::string_view, 5> DEFAULT_ACTIVE_TIMELINE_TOPICS = TIMELINE_TOPIC_KINDS;
+// In the order of the tiles and of the stored list.
+inline constexpr std::array<Topic, 5> TIMELINE_TOPICS = {Topic::news, Topic::jobs, Topic::homes, Topic::meetings,
+                                                         Topic::comments};
+inline constexpr std::array<Topic, 5> DEFAULT_ACTIVE_TIMELINE_TOPICS = TIMELINE_TOPICS;
 inline constexpr double SOUND_REMINDER_INITIAL_SECONDS = 30.0;
 inline constexpr double SOUND_REMINDER_MULTIPLIER = 1.5;
 inline constexpr int SOUND_REMINDER_MAX_SECONDS = 10800;

@@ -22,4 +22,24 @@ std::string_view to_string(FetchStatus status) {
     return "active";
 }
 
+std::string_view to_string(Topic topic) {
+    switch (topic) {
+    case Topic::news: return "news";
+    case Topic::jobs: return "jobs";
+    case Topic::homes: return "homes";
+    case Topic::meetings: return "meetings";
+    case Topic::comments: return "comments";
+    }
+    return "news";
+}
+
+std::optional<Topic> topic_named(std::string_view name) {
+    for (const Topic topic : {Topic::news, Topic::jobs, Topic::homes, Topic::meetings, Topic::comments}) {
+        if (to_string(topic) == name) {
+            return topic;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace tevlo::app

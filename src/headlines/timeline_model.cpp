@@ -83,14 +83,11 @@ std::string encode_utf8(std::u32string_view text) {
     return result;
 }
 
-bool is_topic(std::string_view topic) {
-    return std::ranges::find(app::TIMELINE_TOPIC_KINDS, topic) != app::TIMELINE_TOPIC_KINDS.end();
-}
-
-// A service entry is visible when its topic is active and it is not a meeting
-// room notice.
+// A service entry is visible when its category is an active topic and it is
+// not a meeting room notice.
 bool service_entry_visible(const ServiceEntry& entry, const TopicSet& active_topics) {
-    return _timeline_topic_active(active_topics, entry.category) && !news::is_spurious_meeting_entry(entry);
+    const auto topic = app::topic_named(entry.category);
+    return topic && active_topics.contains(*topic) && !news::is_spurious_meeting_entry(entry);
 }
 
 template <class Record>
@@ -185,7 +182,7 @@ std::string joined(const std::vector<std::string>& pieces, std::string_view sepa
 std::vector<TimelineEntry> _all_timeline_entries(EntryLists& lists, const TopicSet& active_topics,
                                                  bool include_archived) {
     std::vector<TimelineEntry> entries;
-    if (_timeline_topic_active(active_topics, "news")) {
+    if (_timeline_topic_active(active_topics, app::Topic::news)) {
         for (Article& article : lists.articles) {
             if (include_archived || !article.archived) {
                 entries.push_back(article_entry(article));
@@ -197,7 +194,7 @@ std::vector<TimelineEntry> _all_timeline_entries(EntryLists& lists, const TopicS
             entries.push_back(service_entry(entry));
         }
     }
-    if (_timeline_topic_active(active_topics, "comments")) {
+    if (_timeline_topic_active(active_topics, app::Topic::comments)) {
         for (RecentComment& comment : lists.comments) {
             if (include_archived || !comment.archived) {
                 entries.push_back(comment_entry(comment));
@@ -291,27 +288,24 @@ std::string _entry_timestamp_text(std::string_view published_iso, std::string_vi
     return prefix + news::format_display_datetime(*moment);
 }
 
-bool _timeline_topic_active(const TopicSet& active_topics, std::string_view topic) {
-    return active_topics.contains(std::string(topic));
-}
+bool _timeline_topic_active(const TopicSet& active_topics, app::Topic topic) { return active_topics.contains(topic); }
 
 bool _all_timeline_topics_active(const TopicSet& active_topics) {
-    return active_topics.size() == app::TIMELINE_TOPIC_KINDS.size() &&
-           std::ranges::all_of(active_topics, [](const std::string& topic) { return is_topic(topic); });
+    return active_topics.size() == app::TIMELINE_TOPICS.size();
 }
 
-bool _toggle_timeline_topic(TopicSet& active_topics, std::string_view topic) {
-    if (!is_topic(topic)) {
+bool _toggle_timeline_topic(TopicSet& active_topics, std::string_view topic_name) {
+    const auto topic = app::topic_named(topic_name);
+    if (!topic) {
         return false;
     }
-    const std::string name(topic);
-    const bool now_active = !active_topics.contains(name);
+    const bool now_active = !active_topics.contains(*topic);
     if (now_active) {
-        active_topics.insert(name);
+        active_topics.insert(*topic);
     } else {
-        active_topics.erase(name);
+        active_topics.erase(*topic);
     }
-    app::get_logger().info("Ressort-Anzeige geaendert | ressort=%s | aktiv=%s", name, now_active);
+    app::get_logger().info("Ressort-Anzeige geaendert | ressort=%s | aktiv=%s", topic_name, now_active);
     return true;
 }
 
@@ -319,25 +313,25 @@ bool activate_all_timeline_topics(TopicSet& active_topics) {
     if (_all_timeline_topics_active(active_topics)) {
         return false;
     }
-    active_topics = TopicSet(app::TIMELINE_TOPIC_KINDS.begin(), app::TIMELINE_TOPIC_KINDS.end());
+    active_topics = TopicSet(app::TIMELINE_TOPICS.begin(), app::TIMELINE_TOPICS.end());
     app::get_logger().info("Alle Ressorts wieder aktiviert");
     return true;
 }
 
 int _article_unread_count(const EntryLists& lists, const TopicSet& active_topics) {
-    return _timeline_topic_active(active_topics, "news") ? count_read_state(lists.articles, false) : 0;
+    return _timeline_topic_active(active_topics, app::Topic::news) ? count_read_state(lists.articles, false) : 0;
 }
 
 int _article_read_count(const EntryLists& lists, const TopicSet& active_topics) {
-    return _timeline_topic_active(active_topics, "news") ? count_read_state(lists.articles, true) : 0;
+    return _timeline_topic_active(active_topics, app::Topic::news) ? count_read_state(lists.articles, true) : 0;
 }
 
 int _comment_unread_count(const EntryLists& lists, const TopicSet& active_topics) {
-    return _timeline_topic_active(active_topics, "comments") ? count_read_state(lists.comments, false) : 0;
+    return _timeline_topic_active(active_topics, app::Topic::comments) ? count_read_state(lists.comments, false) : 0;
 }
 
 int _comment_read_count(const EntryLists& lists, const TopicSet& active_topics) {
-    return _timeline_topic_active(active_topics, "comments") ? count_read_state(lists.comments, true) : 0;
+    return _timeline_topic_active(active_topics, app::Topic::comments) ? count_read_state(lists.comments, true) : 0;
 }
 
 int _service_unread_count(const EntryLists& lists, const TopicSet& active_topics) {
@@ -371,10 +365,8 @@ int _read_item_count(const EntryLists& lists, const TopicSet& active_topics) {
 }
 
 std::string _timeline_topic_status_text(const TopicSet& active_topics) {
-    const auto active = static_cast<int>(std::ranges::count_if(app::TIMELINE_TOPIC_KINDS, [&](std::string_view topic) {
-        return _timeline_topic_active(active_topics, topic);
-    }));
-    const int hidden = static_cast<int>(app::TIMELINE_TOPIC_KINDS.size()) - active;
+    const auto active = static_cast<int>(active_topics.size());
+    const int hidden = static_cast<int>(app::TIMELINE_TOPICS.size()) - active;
     std::string text = std::to_string(active) + (active == 1 ? " Ressort aktiv" : " Ressorts aktiv");
     if (hidden > 0) {
         text += ", " + std::to_string(hidden) + " ausgeblendet";

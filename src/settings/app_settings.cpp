@@ -20,8 +20,8 @@ int sanitize_timeline_entry_count(long long value) {
     return MAX_TIMELINE_ENTRY_COUNT;
 }
 
-std::set<std::string> sanitize_active_timeline_topics(const std::optional<std::string>& stored) {
-    const std::set<std::string> all(TIMELINE_TOPIC_KINDS.begin(), TIMELINE_TOPIC_KINDS.end());
+TopicSet sanitize_active_timeline_topics(const std::optional<std::string>& stored) {
+    const TopicSet all(TIMELINE_TOPICS.begin(), TIMELINE_TOPICS.end());
     if (!stored) {
         return all;
     }
@@ -29,21 +29,20 @@ std::set<std::string> sanitize_active_timeline_topics(const std::optional<std::s
     if (!parsed || !parsed->is_array()) {
         return all;
     }
-    std::set<std::string> topics;
+    TopicSet topics;
     for (const auto& item : *parsed) {
-        const std::string name = item.is_string() ? item.get<std::string>() : item.dump();
-        if (all.contains(name)) {
-            topics.insert(name);
+        if (const auto topic = topic_named(item.is_string() ? item.get<std::string>() : item.dump())) {
+            topics.insert(*topic);
         }
     }
     return topics;
 }
 
-std::string active_topics_json(const std::set<std::string>& topics) {
+std::string active_topics_json(const TopicSet& topics) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (std::string_view kind : TIMELINE_TOPIC_KINDS) {
-        if (topics.contains(std::string(kind))) {
-            list.push_back(kind);
+    for (const Topic topic : TIMELINE_TOPICS) {
+        if (topics.contains(topic)) {
+            list.push_back(to_string(topic));
         }
     }
     return dump_compact(list);

@@ -19,8 +19,7 @@ struct AppSettings {
     bool sound_enabled = DEFAULT_SOUND_ENABLED;
     int requests_per_day = DEFAULT_REQUESTS_PER_DAY;
     int timeline_entry_count = DEFAULT_TIMELINE_ENTRY_COUNT;
-    std::set<std::string> active_timeline_topics{DEFAULT_ACTIVE_TIMELINE_TOPICS.begin(),
-                                                 DEFAULT_ACTIVE_TIMELINE_TOPICS.end()};
+    TopicSet active_timeline_topics{DEFAULT_ACTIVE_TIMELINE_TOPICS.begin(), DEFAULT_ACTIVE_TIMELINE_TOPICS.end()};
     std::vector<news::Article> articles;
     std::vector<news::RecentComment> comments;
     std::vector<news::ServiceEntry> service_entries;
@@ -60,8 +59,8 @@ int sanitize_requests_per_day(std::optional<long long> value);
 int sanitize_timeline_entry_count(long long value);
 // nullopt: nothing stored. Damaged text or no array gives every topic; unknown
 // names are dropped; an empty array hides every topic.
-std::set<std::string> sanitize_active_timeline_topics(const std::optional<std::string>& stored);
+TopicSet sanitize_active_timeline_topics(const std::optional<std::string>& stored);
 // The active topics that are topic names, in topic order, as stored.
-std::string active_topics_json(const std::set<std::string>& topics);
+std::string active_topics_json(const TopicSet& topics);
 
 }  // namespace tevlo::app

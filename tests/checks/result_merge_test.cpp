@@ -32,6 +32,13 @@ constexpr const char* ARCHIVED_NOW = "2026-06-01T10:15:30";
 constexpr const char* EARLIER = "2026-05-20T08:00:00";
 const std::set<std::string> ALL_TOPICS = {"news", "comments", "jobs", "homes", "meetings"};
 
+// The topics of a case, written by their stored names.
+app::TopicSet topics_of(const std::set<std::string>& names) {
+    app::TopicSet topics;
+    for (const std::string& name : names) topics.insert(*app::topic_named(name));
+    return topics;
+}
+
 template <class Entry>
 std::string state_of(const Entry& entry) {
     std::string state = entry.read ? "read" : "unread";
@@ -150,7 +157,7 @@ TEST(MergeArticles, ReadStateNewCountAndArchiveFollowTheUrl) {
         previous.articles = test.previous;
         NewsFetchResult result;
         result.articles = test.found;
-        const MergedEntries merged = merge_fetch_result(previous, result, test.topics, NOW);
+        const MergedEntries merged = merge_fetch_result(previous, result, topics_of(test.topics), NOW);
         EXPECT_EQ(summary(merged.lists.articles), test.expected);
         EXPECT_EQ(merged.counts, (NewEntryCounts{.articles = test.new_count}));
     }
@@ -189,7 +196,7 @@ TEST(MergeComments, MatchByCommentIdAndLendTheTime) {
         previous.comments = test.previous;
         NewsFetchResult result;
         result.comments = test.found;
-        const MergedEntries merged = merge_fetch_result(previous, result, test.topics, NOW);
+        const MergedEntries merged = merge_fetch_result(previous, result, topics_of(test.topics), NOW);
         EXPECT_EQ(summary(merged.lists.comments), test.expected);
         EXPECT_EQ(merged.counts, (NewEntryCounts{.comments = test.new_count}));
     }
@@ -250,7 +257,7 @@ TEST(MergeServiceEntries, MatchByIdOrKeyAndArchiveOnlyCheckedPages) {
         NewsFetchResult result;
         result.service_entries = test.found;
         result.service_categories_checked = test.checked;
-        const MergedEntries merged = merge_fetch_result(previous, result, test.topics, NOW);
+        const MergedEntries merged = merge_fetch_result(previous, result, topics_of(test.topics), NOW);
         EXPECT_EQ(summary(merged.lists.service_entries), test.expected);
         EXPECT_EQ(merged.counts, (NewEntryCounts{.service_entries = test.new_count}));
     }
@@ -272,7 +279,7 @@ TEST(MergeFetchResult, AnUnchangedResultChangesNothing) {
     result.service_categories_checked = {"jobs", "homes", "meetings"};
     result.not_modified = true;
 
-    const MergedEntries merged = merge_fetch_result(previous, result, ALL_TOPICS, on(2, 7, 0));
+    const MergedEntries merged = merge_fetch_result(previous, result, topics_of(ALL_TOPICS), on(2, 7, 0));
 
     EXPECT_EQ(merged.lists, previous);
     EXPECT_EQ(merged.counts, NewEntryCounts{});
@@ -336,14 +343,14 @@ TEST(MeetingNoticeTime, FirstNoticeSurvivesLaterChecks) {
     NewsFetchResult second = first;
     second.service_entries.pop_back();
 
-    const MergedEntries after_first = merge_fetch_result(previous, first, ALL_TOPICS, on(1, 10, 15, 30));
+    const MergedEntries after_first = merge_fetch_result(previous, first, topics_of(ALL_TOPICS), on(1, 10, 15, 30));
     ASSERT_EQ(after_first.lists.service_entries.size(), 3U);
     EXPECT_EQ(after_first.counts.service_entries, 2);
     EXPECT_EQ(after_first.lists.service_entries[0].published_text, "angekündigt: 01.06.2026 10:15 Uhr");
     EXPECT_EQ(after_first.lists.service_entries[1].published_iso, "2026-05-30T18:00");
     EXPECT_EQ(after_first.lists.service_entries[1].published_text, "angekündigt: 30.05.2026 18:00 Uhr");
 
-    const MergedEntries after_second = merge_fetch_result(after_first.lists, second, ALL_TOPICS, on(8, 9, 0));
+    const MergedEntries after_second = merge_fetch_result(after_first.lists, second, topics_of(ALL_TOPICS), on(8, 9, 0));
     EXPECT_EQ(summary(after_second.lists.service_entries),
               (std::vector<std::string>{
                   "meetings:Gemeinderatssitzung unread [angekündigt: 01.06.2026 10:15 Uhr]",

@@ -21,20 +21,20 @@ TEST(SettingsCorrection, TimelineEntryCount) {
 }
 
 TEST(SettingsCorrection, ActiveTopics) {
-    const std::set<std::string> all = {"news", "jobs", "homes", "meetings", "comments"};
-    const std::vector<std::pair<std::optional<std::string>, std::set<std::string>>> cases = {
+    const TopicSet all = {Topic::news, Topic::jobs, Topic::homes, Topic::meetings, Topic::comments};
+    const std::vector<std::pair<std::optional<std::string>, TopicSet>> cases = {
         {std::nullopt, all},
-        {"[\"jobs\", \"Wetter\", \"news\"]", {"news", "jobs"}},
+        {"[\"jobs\", \"Wetter\", \"news\"]", {Topic::news, Topic::jobs}},
         {"[]", {}},
         {"[\"news\"", all},
         {"{\"news\": true}", all},
-        {"[1, null, \"homes\", [\"jobs\"]]", {"homes"}},
+        {"[1, null, \"homes\", [\"jobs\"]]", {Topic::homes}},
         {"", all},
     };
     for (const auto& [stored, expected] : cases) {
         EXPECT_EQ(sanitize_active_timeline_topics(stored), expected) << stored.value_or("<none>");
     }
-    EXPECT_EQ(active_topics_json({"comments", "homes", "news"}), "[\"news\", \"homes\", \"comments\"]");
+    EXPECT_EQ(active_topics_json({Topic::comments, Topic::homes, Topic::news}), "[\"news\", \"homes\", \"comments\"]");
 }
 
 TEST(SettingsCorrection, SpuriousMeetingEntries) {
@@ -157,7 +157,7 @@ TEST_F(RegistryStoreTest, DamagedListLosesOnlyItsOwnEntries) {
     ASSERT_EQ(settings.service_entries.size(), 1U);
     EXPECT_EQ(settings.service_entries[0].title, "Koch (m/w/d)");
     EXPECT_EQ(settings.service_entries[0].entry_id.size(), 64U);
-    EXPECT_EQ(settings.active_timeline_topics, (std::set<std::string>{"news", "jobs"}));
+    EXPECT_EQ(settings.active_timeline_topics, (TopicSet{Topic::news, Topic::jobs}));
     EXPECT_EQ(stored("ActiveTimelineTopicsJson"), RegValue::text("[\"news\", \"jobs\"]"));
     EXPECT_EQ(stored("ArticlesJson"), RegValue::text("[]"));
 }
@@ -211,7 +211,7 @@ TEST_F(RegistryStoreTest, RecordSurvivesSaveAndLoad) {
     settings.sound_enabled = false;
     settings.requests_per_day = 45;
     settings.timeline_entry_count = 100;
-    settings.active_timeline_topics = {"comments"};
+    settings.active_timeline_topics = {Topic::comments};
     settings.last_check_iso = "2026-12-15T10:00:00";
     settings.install_stat_sent = true;
     settings.news_etag = "\"abc\"";
