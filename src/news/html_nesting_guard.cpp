@@ -242,7 +242,7 @@ private:
             if (rest.starts_with("--")) {
                 return skip_past("-->", lt + 2);
             }
-            if (!stack_.empty() && !stack_.back().is_html() && rest.starts_with("[CDATA[")) {
+            if (current_is_foreign() && rest.starts_with("[CDATA[")) {
                 return skip_past("]]>", lt + 9);
             }
             return skip_past(">", lt + 2);
@@ -357,8 +357,15 @@ private:
         return open.is_html() || (is_special(open) && open.id != tag_id(GUMBO_TAG_ANNOTATION_XML));
     }
 
-    bool in_foreign() const {
-        return !stack_.empty() && !holds_html(stack_.back());
+    bool current_is_foreign() const {
+        return !stack_.empty() && !stack_.back().is_html();
+    }
+
+    // Start tags follow the HTML rules again in the SVG and MathML elements
+    // that hold HTML; end tags and CDATA do not, or such an element would
+    // never be closed.
+    bool start_tags_foreign() const {
+        return current_is_foreign() && !holds_html(stack_.back());
     }
 
     static bool bounds_scope(const Open& open, Scope scope) {
@@ -551,7 +558,7 @@ private:
     // Returns where scanning goes on.
     std::size_t start_tag(const Tag& tag) {
         const TagId id = tag.id;
-        if (in_foreign()) {
+        if (start_tags_foreign()) {
             if (!contains(BREAKOUT_TAGS, id)) {
                 const Open& current = stack_.back();
                 if (contains(MODE_TAGS, id)) {
@@ -745,7 +752,7 @@ private:
             cut_.pop_back();
             return;
         }
-        if (in_foreign()) {
+        if (current_is_foreign()) {
             for (std::size_t i = stack_.size(); i-- > 0 && !stack_[i].is_html();) {
                 if (stack_[i].id == id) {
                     pop_to(i);
