@@ -122,6 +122,9 @@ TagName::TagName(std::string_view name)
     : lower_(ascii_lowercase(name)), tag_(gumbo_tagn_enum(lower_.data(), static_cast<unsigned int>(lower_.size()))) {}
 
 bool TagName::matches(const GumboElement& element) const {
+    if (element.tag_namespace != GUMBO_NAMESPACE_HTML) {
+        return false;
+    }
     if (tag_ != GUMBO_TAG_UNKNOWN) {
         return element.tag == tag_;
     }

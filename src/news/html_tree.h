@@ -34,7 +34,8 @@ const GumboAttribute* find_attribute(const GumboElement& element, std::string_vi
 // Whether the class attribute's value lists `name` as one of its tokens.
 bool has_class_token(std::string_view classes, std::string_view name);
 
-// A tag name asked for in any letter case.
+// A tag name asked for in any letter case. It names HTML elements only: SVG
+// and MathML share names such as a, title and style with HTML.
 class TagName {
 public:
     explicit TagName(std::string_view name);

@@ -90,5 +90,20 @@ TEST(FrontPageForeignContent, IconsAndFormulasInEveryCardLoseNoArticle) {
     }
 }
 
+// The article link of a comment is the item's last link, and an SVG link
+// after it, as a reply icon brings, is no candidate.
+TEST(FrontPageForeignContent, AnSvgLinkAfterTheArticleLinkOfACommentIsNotTaken) {
+    const std::string html =
+        "<!DOCTYPE html><html><body><ul id=\"recentcomments\"><li class=\"recentcomments\">"
+        "<span class=\"comment-author-link\">Anna</span> bei <a href=\"/faehre/#comment-12\">Neue Fähre</a>"
+        "<svg class=\"icon\" viewBox=\"0 0 24 24\"><a href=\"#antworten\"><title>Antworten</title>"
+        "<path d=\"M4 12h16\"/></a></svg></li></ul></body></html>";
+    const std::vector<RecentComment> comments = _parse_recent_comments_from_html(html, std::nullopt, BASE);
+    ASSERT_EQ(comments.size(), 1U);
+    EXPECT_EQ(comments[0].article_title, "Neue Fähre");
+    EXPECT_EQ(comments[0].comment_url, "https://news.tevlo.example/faehre/#comment-12");
+    EXPECT_EQ(comments[0].author, "Anna");
+}
+
 }  // namespace
 }  // namespace tevlo::news

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tevlo::news::html {
@@ -165,6 +166,39 @@ TEST(HtmlSelect, MalformedOrUnsupportedSelectorsMatchNothing) {
         EXPECT_FALSE(document.select_first(selector)) << selector;
         EXPECT_TRUE(body.select(selector).empty()) << selector;
     }
+}
+
+// SVG and MathML share names such as a and title with HTML; a page's links
+// and titles are the HTML ones.
+TEST(HtmlSelect, TypeSelectorsMatchHtmlElementsOnly) {
+    const Document document(
+        "<p id=\"p\"><a id=\"l\" href=\"/x\">x</a><svg id=\"s\" class=\"icon\">"
+        "<a id=\"sa\" href=\"#y\"><title id=\"st\">t</title></a>"
+        "<foreignObject id=\"fo\"><a id=\"fa\" href=\"/z\">z</a></foreignObject></svg>"
+        "<math id=\"m\"><mi id=\"mi\">x</mi></math></p>");
+    const std::vector<std::pair<std::string_view, Ids>> cases = {
+        {"a", {"l", "fa"}},
+        {"a[href]", {"l", "fa"}},
+        {"p a", {"l", "fa"}},
+        // HTML inside an SVG element is HTML again.
+        {"#s a", {"fa"}},
+        {"svg", {}},
+        {"title", {}},
+        {"math", {}},
+        {"mi", {}},
+        // Everything but type selectors applies to any element.
+        {"[href]", {"l", "sa", "fa"}},
+        {"#s [href]", {"sa", "fa"}},
+        {".icon", {"s"}},
+        {"#sa", {"sa"}},
+        {"p *", {"l", "s", "sa", "st", "fo", "fa", "m", "mi"}},
+    };
+    for (const auto& [selector, ids] : cases) {
+        EXPECT_EQ(ids_of(document.select(selector)), ids) << selector;
+    }
+    const Element svg_title = document.select_first("#st").value();
+    EXPECT_FALSE(svg_title.closest("a"));
+    EXPECT_EQ(svg_title.closest("p")->attr("id"), "p");
 }
 
 TEST(HtmlText, CleanTextSkipsCommentsScriptsStylesAndTemplates) {
