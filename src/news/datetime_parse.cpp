@@ -23,39 +23,39 @@ namespace chrono = std::chrono;
 static_assert(sizeof(std::time_t) >= 8);
 
 const Regex& time_with_colon() {
-    static const Regex pattern(R"(\b\d{1,2}:\d{2}\b)");
+    static const Regex& pattern = static_regex(R"(\b\d{1,2}:\d{2}\b)");
     return pattern;
 }
 
 const Regex& time_with_uhr() {
-    static const Regex pattern(R"(\b\d{1,2}\.\d{2}\s*Uhr\b)", Regex::CaseInsensitive);
+    static const Regex& pattern = static_regex(R"(\b\d{1,2}\.\d{2}\s*Uhr\b)", Regex::CaseInsensitive);
     return pattern;
 }
 
 const Regex& capturing_time_with_uhr() {
-    static const Regex pattern(R"(\b(\d{1,2})[:.](\d{2})\s*Uhr\b)", Regex::CaseInsensitive);
+    static const Regex& pattern = static_regex(R"(\b(\d{1,2})[:.](\d{2})\s*Uhr\b)", Regex::CaseInsensitive);
     return pattern;
 }
 
 const Regex& capturing_time_with_colon() {
-    static const Regex pattern(R"(\b(\d{1,2}):(\d{2})\b)");
+    static const Regex& pattern = static_regex(R"(\b(\d{1,2}):(\d{2})\b)");
     return pattern;
 }
 
 const Regex& numeric_date() {
-    static const Regex pattern(R"(\b(\d{1,2})\.(\d{1,2})\.*(\d{4})\b)");
+    static const Regex& pattern = static_regex(R"(\b(\d{1,2})\.(\d{1,2})\.*(\d{4})\b)");
     return pattern;
 }
 
 const Regex& month_name_date() {
-    static const Regex pattern(R"(\b(\d{1,2})\.\s*([A-Za-zÄÖÜäöüß]+)\s+(\d{4})\b)");
+    static const Regex& pattern = static_regex(R"(\b(\d{1,2})\.\s*([A-Za-zÄÖÜäöüß]+)\s+(\d{4})\b)");
     return pattern;
 }
 
 // Basic and extended forms may not be mixed within the date or within the
 // time; the back references make the separators agree.
 const Regex& iso_value() {
-    static const Regex pattern(
+    static const Regex& pattern = static_regex(
         "(?<year>[0-9]{4})"
         "(?:(?<dsep>-?)(?<month>[0-9]{2})\\k<dsep>(?<day>[0-9]{2})"
         "|(?<wsep>-?)W(?<week>[0-9]{2})(?:\\k<wsep>(?<weekday>[0-9]))?)"

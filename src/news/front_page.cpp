@@ -13,12 +13,12 @@ namespace {
 constexpr std::string_view TITLE_LINK_SELECTOR = "h2.post-box-title a, h2.entry-title a";
 
 const Regex& comments_heading() {
-    static const Regex pattern(R"(^\s*Neueste\s+Kommentare\s*$)", Regex::CaseInsensitive);
+    static const Regex& pattern = static_regex(R"(^\s*Neueste\s+Kommentare\s*$)", Regex::CaseInsensitive);
     return pattern;
 }
 
 const Regex& trailing_connector() {
-    static const Regex pattern(R"(\s+(zu|bei|on)\s*$)", Regex::CaseInsensitive);
+    static const Regex& pattern = static_regex(R"(\s+(zu|bei|on)\s*$)", Regex::CaseInsensitive);
     return pattern;
 }
 

@@ -50,14 +50,15 @@ public:
     // "h2.post-box-title a, h2.entry-title a", in document order. Supported:
     // type, *, .class, #id, [attr], [attr="value"], compounds of these, the
     // descendant combinator and comma lists. An unsupported selector matches
-    // nothing.
+    // nothing. Type selectors match HTML elements only, never SVG or MathML
+    // ones of the same name.
     std::vector<Element> select(std::string_view selectors) const;
     std::optional<Element> select_first(std::string_view selectors) const;
 
     std::vector<Node> child_nodes() const;
     std::vector<Element> children() const;
     std::optional<Element> next_sibling_element() const;
-    // The nearest ancestor with this tag name.
+    // The nearest HTML ancestor with this tag name.
     std::optional<Element> closest(std::string_view tag_name) const;
 
     // Text pieces inside the element in document order; comments and the

@@ -11,39 +11,39 @@ namespace tevlo::news {
 namespace {
 
 const Regex& date_line_pattern() {
-    static const Regex pattern(R"(^\s*\d{1,2}\.\d{1,2}\.*\d{4}\s*\+*\s*$)");
+    static const Regex& pattern = static_regex(R"(^\s*\d{1,2}\.\d{1,2}\.*\d{4}\s*\+*\s*$)");
     return pattern;
 }
 
 const Regex& meeting_word() {
-    static const Regex pattern(R"(\bsitzung\b)");
+    static const Regex& pattern = static_regex(R"(\bsitzung\b)");
     return pattern;
 }
 
 const Regex& meeting_time() {
-    static const Regex pattern(R"(\b\d{1,2}[:.]\d{2}\s*Uhr\b)", Regex::CaseInsensitive);
+    static const Regex& pattern = static_regex(R"(\b\d{1,2}[:.]\d{2}\s*Uhr\b)", Regex::CaseInsensitive);
     return pattern;
 }
 
 const Regex& trailing_am() {
-    static const Regex pattern(R"(\s+am\s*$)");
+    static const Regex& pattern = static_regex(R"(\s+am\s*$)");
     return pattern;
 }
 
 // Lines that only separate: asterisks, blanks, plus signs and hyphens.
 const Regex& separator_line() {
-    static const Regex pattern(R"(^[*\s+\-]*$)");
+    static const Regex& pattern = static_regex(R"(^[*\s+\-]*$)");
     return pattern;
 }
 
 const Regex& plus_line() {
-    static const Regex pattern(R"(^[+\s]*$)");
+    static const Regex& pattern = static_regex(R"(^[+\s]*$)");
     return pattern;
 }
 
 // Line breaks inside one text piece, as a line splitter knows them.
 const Regex& line_break() {
-    static const Regex pattern(R"(\r\n|[\n\r\x{0B}\x{0C}\x{1C}-\x{1E}\x{85}\x{2028}\x{2029}])");
+    static const Regex& pattern = static_regex(R"(\r\n|[\n\r\x{0B}\x{0C}\x{1C}-\x{1E}\x{85}\x{2028}\x{2029}])");
     return pattern;
 }
 

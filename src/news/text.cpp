@@ -365,4 +365,8 @@ RegexMatch Regex::current_match(const icu::RegexMatcher& matcher, std::string_vi
     return match;
 }
 
+const Regex& static_regex(std::string_view pattern, Regex::Flags flags) {
+    return *new Regex(pattern, flags);
+}
+
 }  // namespace tevlo::news

@@ -98,8 +98,8 @@ private:
 
 // An ICU regular expression, compiled once. \d, \s, \w and \b have their
 // Unicode meaning. The object is immutable: one instance (typically a function
-// local static const) may be used from several threads at once, since every
-// call works with a matcher of its own. Ill-formed UTF-8 in a searched text
+// local static made by static_regex) may be used from several threads at once,
+// since every call works with a matcher of its own. Ill-formed UTF-8 in a searched text
 // reads as U+FFFD.
 class Regex {
 public:
@@ -133,5 +133,11 @@ private:
 
     std::shared_ptr<const icu::RegexPattern> pattern_;
 };
+
+// A Regex that is never destroyed, for function-local statics:
+//   static const Regex& pattern = static_regex(R"(...)");
+// The fetch worker is detached and may still be matching while the process
+// exits and destroys its statics.
+const Regex& static_regex(std::string_view pattern, Regex::Flags flags = Regex::NoFlags);
 
 }  // namespace tevlo::news

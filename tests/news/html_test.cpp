@@ -7,9 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace tevlo::news::html {
@@ -44,21 +47,23 @@ std::size_t depth_of(const Element& element) {
     return depth;
 }
 
-// Processor time, so that a busy machine does not fail the budgets below.
-double seconds_since(std::clock_t start) {
-    return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
-}
-
-// The budgets are for optimised builds. The parser library is always
-// optimised, but a sanitizer slows down its allocations and our own code.
-double time_budget(double seconds) {
-#if defined(__SANITIZE_ADDRESS__)
-    return seconds * 3;
-#elif !defined(__OPTIMIZE__)
-    return seconds * 1.5;
-#else
-    return seconds;
-#endif
+// How many times the processor time `work` takes on `large` exceeds that on
+// `small`, each timed as the fastest of three runs (other work on the machine
+// only ever adds time). Two sizes measured in the same run make the check
+// independent of the machine's speed and of sanitizers.
+double cost_ratio(const std::string& small, const std::string& large,
+                  const std::function<void(const std::string&)>& work) {
+    const auto fastest = [&work](const std::string& input) {
+        double best = std::numeric_limits<double>::max();
+        for (int run = 0; run < 3; ++run) {
+            const std::clock_t start = std::clock();
+            work(input);
+            best = std::min(best, static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
+        }
+        return best;
+    };
+    const double small_seconds = fastest(small);
+    return fastest(large) / std::max(small_seconds, 1e-6);
 }
 
 constexpr std::string_view FRONT_PAGE = R"(<!DOCTYPE html>
@@ -167,6 +172,39 @@ TEST(HtmlSelect, MalformedOrUnsupportedSelectorsMatchNothing) {
     }
 }
 
+// SVG and MathML share names such as a and title with HTML; a page's links
+// and titles are the HTML ones.
+TEST(HtmlSelect, TypeSelectorsMatchHtmlElementsOnly) {
+    const Document document(
+        "<p id=\"p\"><a id=\"l\" href=\"/x\">x</a><svg id=\"s\" class=\"icon\">"
+        "<a id=\"sa\" href=\"#y\"><title id=\"st\">t</title></a>"
+        "<foreignObject id=\"fo\"><a id=\"fa\" href=\"/z\">z</a></foreignObject></svg>"
+        "<math id=\"m\"><mi id=\"mi\">x</mi></math></p>");
+    const std::vector<std::pair<std::string_view, Ids>> cases = {
+        {"a", {"l", "fa"}},
+        {"a[href]", {"l", "fa"}},
+        {"p a", {"l", "fa"}},
+        // HTML inside an SVG element is HTML again.
+        {"#s a", {"fa"}},
+        {"svg", {}},
+        {"title", {}},
+        {"math", {}},
+        {"mi", {}},
+        // Everything but type selectors applies to any element.
+        {"[href]", {"l", "sa", "fa"}},
+        {"#s [href]", {"sa", "fa"}},
+        {".icon", {"s"}},
+        {"#sa", {"sa"}},
+        {"p *", {"l", "s", "sa", "st", "fo", "fa", "m", "mi"}},
+    };
+    for (const auto& [selector, ids] : cases) {
+        EXPECT_EQ(ids_of(document.select(selector)), ids) << selector;
+    }
+    const Element svg_title = document.select_first("#st").value();
+    EXPECT_FALSE(svg_title.closest("a"));
+    EXPECT_EQ(svg_title.closest("p")->attr("id"), "p");
+}
+
 TEST(HtmlText, CleanTextSkipsCommentsScriptsStylesAndTemplates) {
     const Document document(
         "<html><head><title>Seite</title><script>var inHead = 1;</script></head><body>"
@@ -268,22 +306,30 @@ TEST(HtmlTree, NavigationAndAttributes) {
     EXPECT_EQ(template_element.select_first("#ti")->closest("template"), template_element);
 }
 
-TEST(HtmlRobustness, AbsurdNestingIsCutOffQuicklyAndTheRestStaysInPlace) {
-    constexpr std::size_t levels = 100000;
-    const std::string html = repeat("<div>", levels) + "Kern" + repeat("</div>", levels) + "<p id=\"after\">Danach</p>";
-    const std::clock_t start = std::clock();
-    const Document document(html);
-    const std::vector<Element> divs = document.select("div");
-    const std::optional<Element> after = document.select_first("#after");
-    const std::string text = document.root().clean_text();
-    EXPECT_LT(seconds_since(start), time_budget(2.0));
+TEST(HtmlRobustness, AbsurdNestingIsCutOffInLinearTimeAndTheRestStaysInPlace) {
+    const auto nest = [](std::size_t levels) {
+        return repeat("<div>", levels) + "Kern" + repeat("</div>", levels) + "<p id=\"after\">Danach</p>";
+    };
+    // Eight times the levels cost about eight times as much; nesting left as
+    // it is costs the square, 64 times as much.
+    EXPECT_LT(cost_ratio(nest(25000), nest(200000),
+                         [](const std::string& html) {
+                             const Document document(html);
+                             document.select("div");
+                             document.select_first("#after");
+                             document.root().clean_text();
+                         }),
+              20.0);
 
+    const Document document(nest(100000));
+    const std::vector<Element> divs = document.select("div");
     ASSERT_FALSE(divs.empty());
     EXPECT_GT(divs.size(), 100U);
     EXPECT_LT(depth_of(divs.back()), 1000U);
-    EXPECT_EQ(text, "Kern Danach");
+    EXPECT_EQ(document.root().clean_text(), "Kern Danach");
     // The end tags of the left-out divs went with them, so the paragraph
     // after the nest is a child of the body again.
+    const std::optional<Element> after = document.select_first("#after");
     ASSERT_TRUE(after);
     EXPECT_EQ(after->parent()->tag_name(), "body");
 }
@@ -331,23 +377,33 @@ TEST(HtmlRobustness, SloppyButShallowMarkupLosesNothing) {
     }
 }
 
-TEST(HtmlRobustness, TwentyMegabytesOfGarbageParseAndAnswerQueries) {
-    constexpr std::string_view alphabet = "<<>>/=\"'! -abdivspn\n&#;x\0\xFF\xC3"sv;
-    std::string garbage;
-    garbage.reserve(std::size_t{20} << 20);
-    std::uint64_t state = 88172645463325252ULL;
-    while (garbage.size() < (std::size_t{20} << 20)) {
-        state ^= state << 13U;
-        state ^= state >> 7U;
-        state ^= state << 17U;
-        garbage += alphabet[state % alphabet.size()];
-    }
-    const std::clock_t start = std::clock();
-    const Document document(garbage);
-    const std::vector<Element> found = document.select("div a, [href], .x, b i, p");
-    const std::optional<Element> first = document.select_first("b, i");
-    const std::vector<Node> pieces = document.text_nodes();
-    EXPECT_LT(seconds_since(start), time_budget(2.0));
+TEST(HtmlRobustness, GarbageParsesInLinearTimeAndAnswersQueries) {
+    const auto garbage = [](std::size_t size) {
+        constexpr std::string_view alphabet = "<<>>/=\"'! -abdivspn\n&#;x\0\xFF\xC3"sv;
+        std::string text;
+        text.reserve(size);
+        std::uint64_t state = 88172645463325252ULL;
+        while (text.size() < size) {
+            state ^= state << 13U;
+            state ^= state >> 7U;
+            state ^= state << 17U;
+            text += alphabet[state % alphabet.size()];
+        }
+        return text;
+    };
+    const auto query = [](const Document& document) {
+        return std::tuple(document.select("div a, [href], .x, b i, p"), document.select_first("b, i"),
+                          document.text_nodes());
+    };
+    // As above: a cost that grows faster than the input shows in eight times
+    // as much of it.
+    const std::string large = garbage(std::size_t{1} << 19);
+    EXPECT_LT(cost_ratio(garbage(std::size_t{1} << 16), large,
+                         [&query](const std::string& html) { query(Document(html)); }),
+              20.0);
+
+    const Document document(large);
+    const auto [found, first, pieces] = query(document);
     EXPECT_EQ(document.root().tag_name(), "html");
     EXPECT_FALSE(found.empty());
     EXPECT_TRUE(first);
