@@ -41,9 +41,10 @@ SiteAddresses make_site_addresses(std::string news_base_url, std::string maker_b
 }
 
 const SiteAddresses& site() {
-    static const SiteAddresses addresses =
-        make_site_addresses(base_from_env("TEVLO_NEWS_BASE_URL", TEVLO_BUILD_NEWS_BASE_URL),
-                            base_from_env("TEVLO_MAKER_BASE_URL", TEVLO_BUILD_MAKER_BASE_URL));
+    // Never destroyed: a detached worker may still read it while the process ends.
+    static const SiteAddresses& addresses =
+        *new SiteAddresses(make_site_addresses(base_from_env("TEVLO_NEWS_BASE_URL", TEVLO_BUILD_NEWS_BASE_URL),
+                                               base_from_env("TEVLO_MAKER_BASE_URL", TEVLO_BUILD_MAKER_BASE_URL)));
     return addresses;
 }
 
