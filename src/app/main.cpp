@@ -4,6 +4,7 @@
 #include "app/self_test.h"
 #include "app/tevlo_news_watcher.h"
 #include "platform/single_instance.h"
+#include "ui/translations.h"
 
 #include <QApplication>
 
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
     }
 
     QApplication qt(argc, argv);
+    tevlo::ui::install_german_translation(qt);
     QApplication::setQuitOnLastWindowClosed(false);
     int status = 0;
     try {

@@ -10,7 +10,6 @@
 #include "ui/qt_user_prompts.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QPixmap>
 #include <QUrl>
 
@@ -22,13 +21,14 @@ AppServices AppServices::system() {
     auto generator = std::make_shared<std::mt19937_64>(std::random_device{}());
     return AppServices{
         .hive = open_user_hive(),
-        .timers = std::make_unique<QtTimerService>(),
+        .timers = std::make_unique<ui::QtTimerService>(),
         .clock = std::make_unique<SystemClock>(),
         .random = [generator](long long low, long long high) {
             return std::uniform_int_distribution<long long>(low, high)(*generator);
         },
         .prompts = std::make_unique<ui::QtUserPrompts>(),
         .speech = platform::open_system_speech_engine(),
+        .shell = platform::open_system_shell(),
         .fetch = [](const news::FetchRequest& request) { return news::fetch_latest_articles(request); },
     };
 }
@@ -37,7 +37,7 @@ namespace {
 
 // Drawn before anything is loaded, so a missing template stops the start early.
 QIcon draw_window_icon(const std::filesystem::path& icon_source) {
-    return QIcon(QPixmap::fromImage(notify::create_tevlo_icon(icon_source, TRAY_STATE_COLORS.at(TrayState::active))));
+    return QIcon(QPixmap::fromImage(ui::create_tevlo_icon(icon_source, TRAY_STATE_COLORS.at(TrayState::active))));
 }
 
 }  // namespace
@@ -50,6 +50,7 @@ TevloNewsWatcherApp::TevloNewsWatcherApp(AppServices services)
       timers_(std::move(services.timers)),
       clock_(std::move(services.clock)),
       prompts_(std::move(services.prompts)),
+      shell_(std::move(services.shell)),
       fetch_(std::move(services.fetch)),
       _ui_queue(std::make_shared<UiQueue>()),
       announcer_(std::move(services.speech)),
@@ -60,7 +61,7 @@ TevloNewsWatcherApp::TevloNewsWatcherApp(AppServices services)
       blinker_(*timers_, TRAY_BLINK_INTERVAL_MS, [this] { icon->show_colour(_current_tray_color()); }) {
     // The root window is never shown; it only parents the windows opened later
     // and, like them, is hidden rather than destroyed when closed.
-    root.setWindowTitle(qt_text(APP_NAME));
+    root.setWindowTitle(ui::qt_text(APP_NAME));
     root.hide();
     _apply_window_icon(&root);
 
@@ -76,9 +77,9 @@ TevloNewsWatcherApp::TevloNewsWatcherApp(AppServices services)
 
     _entry_times_path = _resolve_entry_times_path();
     _sync_entry_times_at_start();
-    icon = std::make_unique<notify::TrayIcon>(
+    icon = std::make_unique<ui::TrayIcon>(
         APP_SLUG,
-        [this](std::string_view colour) { return notify::create_tevlo_icon(_icon_source, colour); },
+        [this](std::string_view colour) { return ui::create_tevlo_icon(_icon_source, colour); },
         [this](MenuChoice choice) { _on_menu_choice(choice); });
     _update_tray();
     _ensure_schedule_selection();
@@ -167,12 +168,14 @@ void TevloNewsWatcherApp::_apply_window_icon(QWidget* window) {
 }
 
 void TevloNewsWatcherApp::_open_url(const std::string& url) {
-    const QUrl address(qt_text(news::trim(url)));
-    if (!news::is_web_address(url) || !address.isValid()) {
+    const std::string address = news::trim(url);
+    if (!news::is_web_address(address) || !QUrl(ui::qt_text(address), QUrl::StrictMode).isValid()) {
         get_logger().warning("Adresse nicht geoeffnet: kein Web-Link | url=%s", url);
         return;
     }
-    QDesktopServices::openUrl(address);
+    if (!shell_->open_url(address)) {
+        get_logger().warning("Browser konnte nicht gestartet werden | url=%s", url);
+    }
 }
 
 void TevloNewsWatcherApp::_schedule_ui(int delay_ms, UiQueue::Task task) {

@@ -12,6 +12,7 @@
 #include "notify/reminder_series.h"
 #include "notify/tray_menu.h"
 #include "notify/tray_state.h"
+#include "platform/shell.h"
 #include "platform/speech_engine.h"
 #include "settings/app_settings.h"
 #include "settings/registry_store.h"
@@ -38,11 +39,13 @@ struct AppServices {
     std::unique_ptr<UserPrompts> prompts;
     // Speaks the announcements; shared with the speech threads.
     std::shared_ptr<platform::SpeechEngine> speech;
+    // Opens web addresses and files, starts programs, composes mails.
+    std::unique_ptr<platform::Shell> shell;
     // One check of the site; runs on the worker thread.
     std::function<news::NewsFetchResult(const news::FetchRequest&)> fetch;
 
     // The real hive, Qt timers, the system clock, a seeded generator, Qt's
-    // dialogs and the system's speech.
+    // dialogs, the system's speech and shell, and the real fetch.
     static AppServices system();
 };
 
@@ -181,6 +184,7 @@ private:
     std::unique_ptr<TimerService> timers_;
     std::unique_ptr<Clock> clock_;
     std::unique_ptr<UserPrompts> prompts_;
+    std::unique_ptr<platform::Shell> shell_;
     std::function<news::NewsFetchResult(const news::FetchRequest&)> fetch_;
     std::filesystem::path _archive_path;
     std::filesystem::path _entry_times_path;
@@ -198,7 +202,7 @@ private:
     checks::CheckScheduler scheduler_;
     notify::ReminderSeries reminder_;
     notify::Blinker blinker_;
-    std::unique_ptr<notify::TrayIcon> icon;
+    std::unique_ptr<ui::TrayIcon> icon;
     bool quitting_ = false;
 };
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace tevlo::notify {
+namespace tevlo::ui {
 
 namespace {
 
@@ -367,4 +367,4 @@ QImage create_tevlo_icon(const std::filesystem::path& icon_source, std::string_v
     return icon;
 }
 
-}  // namespace tevlo::notify
+}  // namespace tevlo::ui

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string_view>
 
-namespace tevlo::notify {
+namespace tevlo::ui {
 
 // Where the thresholded template lands on the square, and the drawing
 // parameters that depend on the size.
@@ -45,4 +45,4 @@ QImage _fit_outline_mask(const QImage& outline_mask, int size, int padding);
 // A size × size ARGB32 image of the emblem in `fill_color` ("#RRGGBB").
 QImage create_tevlo_icon(const std::filesystem::path& icon_source, std::string_view fill_color, int size = 64);
 
-}  // namespace tevlo::notify
+}  // namespace tevlo::ui

@@ -4,11 +4,11 @@
 
 #include <string_view>
 
-namespace tevlo::app {
+namespace tevlo::ui {
 
 // UTF-8 text as Qt wants it, at the edge between the plain modules and Qt.
 inline QString qt_text(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-}  // namespace tevlo::app
+}  // namespace tevlo::ui

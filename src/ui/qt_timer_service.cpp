@@ -4,15 +4,15 @@
 
 #include <utility>
 
-namespace tevlo::app {
+namespace tevlo::ui {
 
 QtTimerService::QtTimerService() = default;
 
 // The timers are children of owner_ and go with it.
 QtTimerService::~QtTimerService() = default;
 
-TimerHandle QtTimerService::schedule(int delay_ms, std::function<void()> callback) {
-    const TimerHandle handle = next_handle_++;
+app::TimerHandle QtTimerService::schedule(int delay_ms, std::function<void()> callback) {
+    const app::TimerHandle handle = next_handle_++;
     auto* timer = new QTimer(&owner_);
     timer->setSingleShot(true);
     QObject::connect(timer, &QTimer::timeout, &owner_, [this, handle, callback = std::move(callback)] {
@@ -24,7 +24,7 @@ TimerHandle QtTimerService::schedule(int delay_ms, std::function<void()> callbac
     return handle;
 }
 
-void QtTimerService::cancel(TimerHandle handle) {
+void QtTimerService::cancel(app::TimerHandle handle) {
     const auto found = timers_.find(handle);
     if (found == timers_.end()) {
         return;
@@ -34,4 +34,4 @@ void QtTimerService::cancel(TimerHandle handle) {
     timers_.erase(found);
 }
 
-}  // namespace tevlo::app
+}  // namespace tevlo::ui

@@ -8,21 +8,21 @@
 
 class QTimer;
 
-namespace tevlo::app {
+namespace tevlo::ui {
 
 // One-shot timers on the Qt event loop of the thread that owns the service.
-class QtTimerService final : public TimerService {
+class QtTimerService final : public app::TimerService {
 public:
     QtTimerService();
     ~QtTimerService() override;
 
-    TimerHandle schedule(int delay_ms, std::function<void()> callback) override;
-    void cancel(TimerHandle handle) override;
+    app::TimerHandle schedule(int delay_ms, std::function<void()> callback) override;
+    void cancel(app::TimerHandle handle) override;
 
 private:
     QObject owner_;
-    std::map<TimerHandle, QTimer*> timers_;
-    TimerHandle next_handle_ = 1;
+    std::map<app::TimerHandle, QTimer*> timers_;
+    app::TimerHandle next_handle_ = 1;
 };
 
-}  // namespace tevlo::app
+}  // namespace tevlo::ui

@@ -10,8 +10,6 @@
 
 namespace tevlo::ui {
 
-using app::qt_text;
-
 void QtUserPrompts::show_info(const std::string& text) {
     QMessageBox::information(parent_, qt_text(app::APP_NAME), qt_text(text));
 }

@@ -8,14 +8,14 @@
 #include <stdexcept>
 #include <utility>
 
-namespace tevlo::notify {
+namespace tevlo::ui {
 
 using Kind = app::TrayMenuItem::Kind;
 
 TrayIcon::TrayIcon(std::string_view identifier, std::function<QImage(std::string_view colour)> draw,
                    std::function<void(app::MenuChoice)> on_choice)
     : draw_(std::move(draw)), on_choice_(std::move(on_choice)) {
-    icon_.setObjectName(app::qt_text(identifier));
+    icon_.setObjectName(qt_text(identifier));
     icon_.setContextMenu(&menu_);
     QObject::connect(&icon_, &QSystemTrayIcon::activated, &icon_, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger) {
@@ -37,7 +37,7 @@ void TrayIcon::show_colour(const std::string& colour) {
 }
 
 void TrayIcon::set_hover_text(const std::string& text) {
-    const QString hover = app::qt_text(text);
+    const QString hover = qt_text(text);
     if (hover != icon_.toolTip()) {
         icon_.setToolTip(hover);
     }
@@ -64,10 +64,10 @@ void TrayIcon::apply_items(QMenu& menu, const std::vector<app::TrayMenuItem>& it
                 menu.addSeparator();
                 break;
             case Kind::submenu:
-                menu.addMenu(app::qt_text(item.label));
+                menu.addMenu(qt_text(item.label));
                 break;
             case Kind::item: {
-                QAction* action = menu.addAction(app::qt_text(item.label));
+                QAction* action = menu.addAction(qt_text(item.label));
                 QObject::connect(action, &QAction::triggered, &menu,
                                  [this, action] { on_choice_(choices_.at(action)); });
                 break;
@@ -86,7 +86,7 @@ void TrayIcon::apply_items(QMenu& menu, const std::vector<app::TrayMenuItem>& it
             continue;
         }
         // Qt compares before it changes anything, so unchanged items cause no redraw.
-        action->setText(app::qt_text(item.label));
+        action->setText(qt_text(item.label));
         action->setEnabled(item.enabled);
         if (item.kind == Kind::submenu) {
             apply_items(*action->menu(), item.children);
@@ -102,4 +102,4 @@ void TrayIcon::start() { icon_.show(); }
 
 void TrayIcon::stop() { icon_.hide(); }
 
-}  // namespace tevlo::notify
+}  // namespace tevlo::ui

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tevlo::notify {
+namespace tevlo::ui {
 
 class TrayIcon {
 public:
@@ -55,4 +55,4 @@ private:
     app::MenuChoice default_choice_;
 };
 
-}  // namespace tevlo::notify
+}  // namespace tevlo::ui

@@ -86,6 +86,12 @@ TEST_F(AppTest, OnlyWebAddressesReachTheBrowser) {
         EXPECT_NE(log.text().find("Adresse nicht geoeffnet: kein Web-Link | url=" + url + "\n"), std::string::npos)
             << url;
     }
+    EXPECT_TRUE(shell->opened_urls.empty());
+    app->_open_url(" https://news.tevlo.example/artikel/ ");
+    EXPECT_EQ(shell->opened_urls, std::vector<std::string>{"https://news.tevlo.example/artikel/"});
+    shell->works = false;
+    app->_open_url("http://news.tevlo.example/");
+    EXPECT_TRUE(log.logged("WARNING", "Browser konnte nicht gestartet werden | url=http://news.tevlo.example/"));
 }
 
 TEST_F(AppTest, TheNextCheckFollowsTheProfileWithItsJitter) {

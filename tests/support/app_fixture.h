@@ -8,6 +8,7 @@
 #include "support/fake_speech.h"
 #include "support/fake_timers.h"
 #include "support/log_tail.h"
+#include "support/recording_shell.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_home.h"
 
@@ -74,6 +75,8 @@ protected:
     };
     // What the application showed and asked; answered as scripted.
     testing::ScriptedPrompts* prompts = nullptr;
+    // What the application opened on the desktop.
+    testing::RecordingShell* shell = nullptr;
 
     std::unique_ptr<TevloNewsWatcherApp> make_app() {
         auto fake_clock = std::make_unique<testing::FakeClock>(start_time);
@@ -82,6 +85,8 @@ protected:
         timers = manual.get();
         auto scripted = std::make_unique<testing::ScriptedPrompts>();
         prompts = scripted.get();
+        auto recording = std::make_unique<testing::RecordingShell>();
+        shell = recording.get();
         return std::make_unique<TevloNewsWatcherApp>(AppServices{
             .hive = platform::open_file_hive(hive_file, [](const std::string&) {}),
             .timers = std::move(manual),
@@ -89,6 +94,7 @@ protected:
             .random = [this](long long, long long) { return drawn; },
             .prompts = std::move(scripted),
             .speech = speech,
+            .shell = std::move(recording),
             .fetch = fetch,
         });
     }

@@ -27,7 +27,7 @@ public:
     notify::ReminderSeries& reminder() { return app_.reminder_; }
     notify::Blinker& blinker() { return app_.blinker_; }
     notify::Announcer& announcer() { return app_.announcer_; }
-    notify::TrayIcon& tray() { return *app_.icon; }
+    ui::TrayIcon& tray() { return *app_.icon; }
     const std::filesystem::path& icon_source() const { return app_._icon_source; }
     const std::string& headlines_status() const { return app_._headlines_status_var; }
     bool scroll_to_top_requested() const { return app_._headlines_scroll_top_next; }

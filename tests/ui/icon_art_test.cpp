@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tevlo::notify {
+namespace tevlo::ui {
 namespace {
 
 const std::filesystem::path SHIPPED_TEMPLATE =
@@ -139,4 +139,4 @@ TEST(IconArt, UnreadableTemplateAndBadColourFail) {
 }
 
 }  // namespace
-}  // namespace tevlo::notify
+}  // namespace tevlo::ui

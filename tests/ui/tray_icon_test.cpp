@@ -18,13 +18,13 @@ namespace {
 bool shows_ring_colour(TevloNewsWatcherApp& app, const char* colour) {
     const auto shown = [](const QIcon& icon) { return icon.pixmap(64, 64).toImage(); };
     return shown(AppProbe(app).tray().system_icon().icon()) ==
-           shown(QIcon(QPixmap::fromImage(notify::create_tevlo_icon(AppProbe(app).icon_source(), colour))));
+           shown(QIcon(QPixmap::fromImage(ui::create_tevlo_icon(AppProbe(app).icon_source(), colour))));
 }
 
 TEST(TrayIcon, LeftClickRunsTheDefaultItemAndItemsReportTheirChoice) {
     std::vector<MenuChoice> chosen;
     std::vector<std::string> drawn_colours;
-    notify::TrayIcon tray(
+    ui::TrayIcon tray(
         APP_SLUG,
         [&](std::string_view colour) {
             drawn_colours.emplace_back(colour);
