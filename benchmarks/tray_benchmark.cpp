@@ -17,7 +17,7 @@ const std::filesystem::path ICON_SOURCE = std::filesystem::path(TEVLO_SOURCE_DIR
 // A tray picture; each colour is drawn once per run and then only swapped.
 void BM_DrawTrayIcon(benchmark::State& state) {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(notify::create_tevlo_icon(ICON_SOURCE, "#FF1A1A").constBits());
+        benchmark::DoNotOptimize(ui::create_tevlo_icon(ICON_SOURCE, "#FF1A1A").constBits());
     }
 }
 BENCHMARK(BM_DrawTrayIcon)->Unit(benchmark::kMicrosecond);
