@@ -8,6 +8,7 @@
 #include "app/tevlo_news_watcher.h"
 #include "news/datetime_parse.h"
 #include "news/news_service.h"
+#include "platform/memory.h"
 #include "platform/thread_name.h"
 
 #include <thread>
@@ -144,6 +145,8 @@ void TevloNewsWatcherApp::_apply_fetch_result(news::NewsFetchResult result, bool
         get_logger().exception("Abruf-Ergebnis konnte nicht angewendet werden | fehler=%s", current_error_text());
     }
     _schedule_next_check(false);
+    // A check's pages and lists were large for a moment; the program now waits for hours.
+    platform::release_free_memory();
 }
 
 void TevloNewsWatcherApp::_handle_news_error(const news::NewsServiceError& error) {

@@ -4,6 +4,7 @@
 #include "core/paths.h"
 #include "ui/qt_text.h"
 #include "news/text.h"
+#include "platform/memory.h"
 #include "platform/session_end.h"
 #include "ui/icon_art.h"
 #include "ui/qt_timer_service.h"
@@ -122,6 +123,7 @@ void TevloNewsWatcherApp::start(bool show_headlines) {
         const int delay = settings.setup_wizard_completed ? HEADLINES_DELAY_MS : HEADLINES_DELAY_AFTER_WIZARD_MS;
         _schedule_ui(delay, [this] { show_headlines_window(); });
     }
+    platform::release_free_memory();
     QApplication::exec();
 }
 
