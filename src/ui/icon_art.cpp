@@ -201,6 +201,18 @@ Gray shift_cyclic(const Gray& source, int dx, int dy) {
     return result;
 }
 
+// What leaves the image is dropped and what comes in is empty, so a shadow
+// that reaches the bottom edge does not reappear along the top.
+Gray shift_clipped(const Gray& source, int dx, int dy) {
+    Gray result(source.width, source.height);
+    for (int y = std::max(0, -dy); y < std::min(source.height, source.height - dy); ++y) {
+        for (int x = std::max(0, -dx); x < std::min(source.width, source.width - dx); ++x) {
+            result.at(x + dx, y + dy) = source.at(x, y);
+        }
+    }
+    return result;
+}
+
 Gray subtract_clipped(const Gray& a, const Gray& b) {
     Gray result(a.width, a.height);
     for (std::size_t i = 0; i < a.pixels.size(); ++i) {
@@ -350,7 +362,9 @@ QImage create_tevlo_icon(const std::filesystem::path& icon_source, std::string_v
     const Gray body = dilate(outline, layout.fill_kernel);
     const Gray inner_stroke = subtract_clipped(border, body);
     const Gray glow = gaussian_blur(outer, 0.7);
-    const Gray shadow = shift_cyclic(gaussian_blur(outer, 0.95), layout.shadow_dx, layout.shadow_dy);
+    const Gray shadow = shift_clipped(gaussian_blur(outer, 0.95), layout.shadow_dx, layout.shadow_dy);
+    // The body keeps at least the padding less one pixel off every edge, so
+    // nothing wraps round here.
     Gray highlight = shift_cyclic(body, layout.highlight_shift, layout.highlight_shift);
     for (std::uint8_t& value : highlight.pixels) {
         value = value != 0 ? 72 : 0;

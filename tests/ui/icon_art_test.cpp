@@ -3,12 +3,14 @@
 #include <QColor>
 #include <QFile>
 #include <QImage>
+#include <QRect>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -40,9 +42,8 @@ TEST(IconArt, LayoutBySize) {
     }
 }
 
-TEST(IconArt, ThresholdsAndFitsTemplate) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
+// A 200 × 100 template whose right half is dark enough to count as shape.
+QImage half_dark_template() {
     QImage source(200, 100, QImage::Format_RGB32);
     source.fill(QColor(230, 230, 230));
     for (int y = 0; y < 100; ++y) {
@@ -50,8 +51,30 @@ TEST(IconArt, ThresholdsAndFitsTemplate) {
             source.setPixelColor(x, y, QColor(200, 200, 200));
         }
     }
+    return source;
+}
+
+// Pixels inside `area` for which `test` holds.
+int count_pixels(const QImage& icon, const QRect& area, const std::function<bool(QRgb)>& test) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            count += test(icon.pixel(x, y)) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+bool visible(QRgb pixel) { return qAlpha(pixel) != 0; }
+
+// Only the shadow layer has this colour.
+bool shadow(QRgb pixel) { return visible(pixel) && qRgb(qRed(pixel), qGreen(pixel), qBlue(pixel)) == qRgb(8, 14, 28); }
+
+TEST(IconArt, ThresholdsAndFitsTemplate) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
     const std::filesystem::path path = dir.filePath("wide.png").toStdString();
-    ASSERT_TRUE(source.save(QString::fromStdString(path.string())));
+    ASSERT_TRUE(half_dark_template().save(QString::fromStdString(path.string())));
 
     const QImage mask = _load_outline_mask(path);
     ASSERT_EQ(mask.size(), QSize(200, 100));
@@ -93,6 +116,28 @@ TEST(IconArt, StateColourRingAroundWhiteBody) {
         EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0) << colour;
         EXPECT_EQ(qAlpha(icon.pixel(63, 0)), 0) << colour;
     }
+}
+
+TEST(IconArt, ShadowDoesNotWrapRoundToTheOppositeEdges) {
+    const QRect top_rows(0, 0, 64, 2);
+    const QRect left_columns(0, 0, 2, 64);
+    // The shipped emblem's shadow reaches the bottom edge, so a wrapped shadow
+    // would show along the top.
+    for (const std::string_view colour : {"#006BFF", "#FF1A1A", "#9098A3", "#111111", "#FFCA10"}) {
+        const QImage icon = create_tevlo_icon(SHIPPED_TEMPLATE, colour, 64);
+        EXPECT_GT(count_pixels(icon, QRect(0, 63, 64, 1), shadow), 0) << colour;
+        EXPECT_EQ(count_pixels(icon, top_rows, visible), 0) << colour;
+        EXPECT_EQ(count_pixels(icon, left_columns, visible), 0) << colour;
+    }
+    // A shape on the right half: its shadow reaches the right edge, nothing
+    // else comes near the left one.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::filesystem::path path = dir.filePath("wide.png").toStdString();
+    ASSERT_TRUE(half_dark_template().save(QString::fromStdString(path.string())));
+    const QImage icon = create_tevlo_icon(path, "#006BFF", 64);
+    EXPECT_GT(count_pixels(icon, QRect(63, 0, 1, 64), shadow), 0);
+    EXPECT_EQ(count_pixels(icon, left_columns, visible), 0);
 }
 
 TEST(IconArt, SmallIconStillShowsBodyAndRing) {
