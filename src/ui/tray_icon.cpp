@@ -3,8 +3,10 @@
 #include "ui/qt_text.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QPixmap>
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -58,6 +60,10 @@ void TrayIcon::set_menu(const std::vector<app::TrayMenuItem>& items) {
 
 void TrayIcon::apply_items(QMenu& menu, const std::vector<app::TrayMenuItem>& items) {
     if (menu.actions().isEmpty()) {
+        // A menu of nothing but checkable items is a single choice (the counts,
+        // the requests per day): one exclusive group, drawn with radio marks.
+        const bool single_choice = !items.empty() && std::ranges::all_of(items, &app::TrayMenuItem::checkable);
+        QActionGroup* group = single_choice ? new QActionGroup(&menu) : nullptr;
         for (const app::TrayMenuItem& item : items) {
             switch (item.kind) {
             case Kind::separator:
@@ -68,8 +74,15 @@ void TrayIcon::apply_items(QMenu& menu, const std::vector<app::TrayMenuItem>& it
                 break;
             case Kind::item: {
                 QAction* action = menu.addAction(qt_text(item.label));
-                QObject::connect(action, &QAction::triggered, &menu,
-                                 [this, action] { on_choice_(choices_.at(action)); });
+                if (group != nullptr) {
+                    group->addAction(action);
+                }
+                QObject::connect(action, &QAction::triggered, &menu, [this, action] {
+                    // Qt has already moved the mark; the application moves it
+                    // once it has taken the choice.
+                    apply_items(menu_, shown_items_);
+                    on_choice_(choices_.at(action));
+                });
                 break;
             }
             }

@@ -2,6 +2,7 @@
 #include "support/app_fixture.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QImage>
 #include <QMenu>
 #include <QPixmap>
@@ -47,6 +48,48 @@ TEST(TrayIcon, LeftClickRunsTheDefaultItemAndItemsReportTheirChoice) {
     auto reshaped = build_tray_menu({});
     reshaped.pop_back();
     EXPECT_THROW(tray.set_menu(reshaped), std::logic_error) << "the shape is fixed";
+}
+
+TEST(TrayIcon, SingleChoiceSubMenusAreRadioGroupsWhoseMarkFollowsTheData) {
+    std::vector<MenuChoice> chosen;
+    ui::TrayIcon tray(
+        APP_SLUG, [](std::string_view) { return QImage(64, 64, QImage::Format_ARGB32); },
+        [&](MenuChoice choice) { chosen.push_back(choice); });
+    tray.set_menu(build_tray_menu({}));
+    const auto checked_texts = [](QMenu& menu) {
+        std::vector<std::string> texts;
+        for (const QAction* action : menu.actions()) {
+            if (action->isChecked()) texts.push_back(action->text().toStdString());
+        }
+        return texts;
+    };
+    for (const char* title : {"Anzahl Einträge", "Abfragen pro Tag"}) {
+        QMenu& sub = *find_action(tray.menu(), {title})->menu();
+        const QActionGroup* group = sub.actions().constFirst()->actionGroup();
+        ASSERT_NE(group, nullptr) << title;
+        EXPECT_EQ(group->exclusionPolicy(), QActionGroup::ExclusionPolicy::Exclusive) << title;
+        EXPECT_EQ(group->actions(), sub.actions()) << title;
+    }
+    for (const char* title : {"Aktiv", "Autostart", "Sound bei neuen Einträgen"}) {
+        const QAction* action = find_action(tray.menu(), {title});
+        EXPECT_TRUE(action->isCheckable()) << title;
+        EXPECT_EQ(action->actionGroup(), nullptr) << title;
+    }
+
+    QMenu& requests = *find_action(tray.menu(), {"Abfragen pro Tag"})->menu();
+    find_action(tray.menu(), {"Abfragen pro Tag", "90 Abfragen pro Tag"})->trigger();
+    find_action(tray.menu(), {"Autostart"})->trigger();
+    EXPECT_EQ(chosen,
+              (std::vector<MenuChoice>{{MenuCommand::requests_per_day, 90}, {MenuCommand::toggle_autostart, 0}}));
+    EXPECT_EQ(checked_texts(requests), std::vector<std::string>{"10 Abfragen pro Tag"})
+        << "not before the data says so";
+    EXPECT_TRUE(find_action(tray.menu(), {"Autostart"})->isChecked());
+
+    tray.set_menu(build_tray_menu({.autostart_enabled = false, .requests_per_day = 90, .timeline_entry_count = 6}));
+    EXPECT_EQ(checked_texts(requests), std::vector<std::string>{"90 Abfragen pro Tag"});
+    EXPECT_EQ(checked_texts(*find_action(tray.menu(), {"Anzahl Einträge"})->menu()),
+              std::vector<std::string>{"6 Einträge"});
+    EXPECT_FALSE(find_action(tray.menu(), {"Autostart"})->isChecked());
 }
 
 using TrayTest = AppTest;
