@@ -1,0 +1,112 @@
+#include "ui/hover_tip.h"
+
+#include <QEnterEvent>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPointer>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace tevlo::ui {
+namespace {
+
+void enter(QWidget& widget) {
+    QEnterEvent event(QPointF(5, 5), QPointF(5, 5), widget.mapToGlobal(QPointF(5, 5)));
+    QCoreApplication::sendEvent(&widget, &event);
+}
+
+void leave(QWidget& widget) {
+    QEvent event(QEvent::Leave);
+    QCoreApplication::sendEvent(&widget, &event);
+}
+
+class HoverTipTest : public ::testing::Test {
+protected:
+    HoverTipTest() {
+        widget->setGeometry(120, 80, 200, 40);
+        widget->show();
+    }
+
+    std::unique_ptr<QWidget> widget = std::make_unique<QWidget>();
+    HoverTip* tip = new HoverTip(widget.get(), "Kachelfläche öffnet die Ressortseite.");
+};
+
+TEST_F(HoverTipTest, EnteringOpensAPaleFramelessTipBelowTheWidgetAndLeavingClosesIt) {
+    EXPECT_FALSE(tip->is_shown());
+    enter(*widget);
+    ASSERT_TRUE(tip->is_shown());
+    QFrame& window = *tip->window();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.windowFlags().testFlags(Qt::ToolTip | Qt::FramelessWindowHint));
+    EXPECT_EQ(window.pos(), widget->mapToGlobal(QPoint(18, 48)));
+    EXPECT_EQ(tip->label()->text(), "Kachelfläche öffnet die Ressortseite.");
+    EXPECT_LT(tip->label()->width(), 520);
+
+    const QImage picture = window.grab().toImage();
+    EXPECT_EQ(picture.pixelColor(0, 0), QColor(0x1B, 0x29, 0x40)) << "border";
+    EXPECT_EQ(picture.pixelColor(3, picture.height() / 2), QColor(0xFF, 0xF8, 0xD8)) << "padding";
+
+    enter(*widget);
+    EXPECT_EQ(tip->window(), &window) << "a second entry keeps the open tip";
+
+    leave(*widget);
+    EXPECT_FALSE(tip->is_shown());
+    EXPECT_EQ(tip->label(), nullptr);
+}
+
+TEST_F(HoverTipTest, AnyMousePressClosesTheTip) {
+    for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+        enter(*widget);
+        ASSERT_TRUE(tip->is_shown());
+        QTest::mousePress(widget.get(), button);
+        EXPECT_FALSE(tip->is_shown()) << button;
+        QTest::mouseRelease(widget.get(), button);
+    }
+}
+
+TEST_F(HoverTipTest, NewTextShowsAtOnceAndLongTextWrapsAt520Pixels) {
+    enter(*widget);
+    const int one_line = tip->label()->height();
+    tip->set_text("Schalter: dieses Ressort wieder in Alles Neue einblenden.");
+    EXPECT_EQ(tip->label()->text(), "Schalter: dieses Ressort wieder in Alles Neue einblenden.");
+    EXPECT_EQ(tip->text(), "Schalter: dieses Ressort wieder in Alles Neue einblenden.");
+
+    tip->set_text(QString("Ressort ").repeated(120));
+    const int word = QFontMetrics(tip->label()->font()).horizontalAdvance("Ressort ");
+    EXPECT_LE(tip->label()->width(), 520);
+    EXPECT_GT(tip->label()->width(), 520 - word) << "as many words as fit";
+    EXPECT_GT(tip->label()->height(), 3 * one_line);
+    EXPECT_GE(tip->window()->height(), tip->label()->height() + 8) << "padding above and below";
+}
+
+TEST_F(HoverTipTest, AnEmptyTextShowsNothing) {
+    tip->set_text("");
+    enter(*widget);
+    EXPECT_FALSE(tip->is_shown());
+    tip->show();
+    EXPECT_FALSE(tip->is_shown());
+
+    tip->set_text("Jetzt");
+    tip->show();
+    EXPECT_TRUE(tip->is_shown());
+}
+
+TEST_F(HoverTipTest, TheTipGoesWithItsWidget) {
+    enter(*widget);
+    const QPointer<QFrame> window = tip->window();
+    ASSERT_FALSE(window.isNull());
+    widget->hide();
+    EXPECT_TRUE(window.isNull()) << "hiding the widget closes the tip";
+
+    widget->show();
+    enter(*widget);
+    const QPointer<QFrame> reopened = tip->window();
+    widget.reset();
+    EXPECT_TRUE(reopened.isNull());
+}
+
+}  // namespace
+}  // namespace tevlo::ui
