@@ -1,10 +1,60 @@
-// The application object's commands on the whole timeline.
+// The application object's reading view: the headlines window, its content
+// and what its clicks do, and the commands on the whole timeline.
 
-#include "core/app_logging.h"
+#include "app/headlines_bridge.h"
 #include "app/tevlo_news_watcher.h"
+#include "core/app_logging.h"
 #include "headlines/timeline_model.h"
+#include "ui/headlines_window.h"
 
 namespace tevlo::app {
+
+void TevloNewsWatcherApp::show_headlines_window() {
+    _suppress_sound_reminder_on_user_action();
+    if (!_headlines_window) {
+        _headlines_bridge = std::make_unique<HeadlinesBridge>(*this);
+        _headlines_window = std::make_unique<ui::HeadlinesWindow>(*_headlines_bridge, _window_icon_photo, &root);
+        _apply_window_icon(_headlines_window.get());
+    }
+    _render_headlines();
+    _headlines_window->show_and_raise();
+}
+
+void TevloNewsWatcherApp::_show_headlines_window_after_start() {
+    get_logger().info("Alles-Neue-Fenster beim Start angefordert");
+    try {
+        show_headlines_window();
+    } catch (...) {
+        get_logger().exception("Alles-Neue-Fenster konnte beim Start nicht geoeffnet werden | fehler=%s",
+                               current_error_text());
+    }
+}
+
+void TevloNewsWatcherApp::_render_headlines() {
+    if (_headlines_window) {
+        _headlines_window->render();
+    }
+}
+
+void TevloNewsWatcherApp::_open_timeline_entry(const headlines::EntrySource& source) {
+    if (headlines::_open_timeline_entry(source, *_headlines_bridge)) {
+        _refresh_visual_state();
+    }
+}
+
+void TevloNewsWatcherApp::_toggle_timeline_topic(Topic topic) {
+    if (headlines::_toggle_timeline_topic(settings.active_timeline_topics, to_string(topic))) {
+        _headlines_scroll_top_next = true;
+        _refresh_visual_state();
+    }
+}
+
+void TevloNewsWatcherApp::activate_all_timeline_topics() {
+    if (headlines::activate_all_timeline_topics(settings.active_timeline_topics)) {
+        _headlines_scroll_top_next = true;
+        _refresh_visual_state();
+    }
+}
 
 void TevloNewsWatcherApp::mark_all_articles_read() { _set_all_items_read_state(true); }
 
@@ -24,6 +74,22 @@ void TevloNewsWatcherApp::_set_all_items_read_state(bool read) {
         _announce_unread_items_async();
         _queue_sound_reminder_if_needed(true);
     }
+}
+
+void TevloNewsWatcherApp::_with_entry_lists(const std::function<void(news::EntryLists&)>& work) {
+    news::EntryLists lists{std::move(settings.articles), std::move(settings.comments),
+                           std::move(settings.service_entries)};
+    // Moved back even when the work fails; the records keep their addresses.
+    struct Return {
+        AppSettings& settings;
+        news::EntryLists& lists;
+        ~Return() {
+            settings.articles = std::move(lists.articles);
+            settings.comments = std::move(lists.comments);
+            settings.service_entries = std::move(lists.service_entries);
+        }
+    } give_back{settings, lists};
+    work(lists);
 }
 
 }  // namespace tevlo::app

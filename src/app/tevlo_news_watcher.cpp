@@ -1,5 +1,6 @@
 #include "app/tevlo_news_watcher.h"
 
+#include "app/headlines_bridge.h"
 #include "core/app_logging.h"
 #include "core/paths.h"
 #include "ui/qt_text.h"
@@ -121,7 +122,7 @@ void TevloNewsWatcherApp::start(bool show_headlines) {
     }
     if (show_headlines) {
         const int delay = settings.setup_wizard_completed ? HEADLINES_DELAY_MS : HEADLINES_DELAY_AFTER_WIZARD_MS;
-        _schedule_ui(delay, [this] { show_headlines_window(); });
+        _schedule_ui(delay, [this] { _show_headlines_window_after_start(); });
     }
     platform::release_free_memory();
     QApplication::exec();
@@ -203,9 +204,6 @@ void TevloNewsWatcherApp::apply_autostart(bool) {}
 void TevloNewsWatcherApp::_start_update_check() {}
 void TevloNewsWatcherApp::_maybe_queue_update_check(const std::string&) {}
 void TevloNewsWatcherApp::_show_setup_wizard_if_needed() {}
-// So far only the user's reaction that ends a reminder; the window comes later.
-void TevloNewsWatcherApp::show_headlines_window() { _suppress_sound_reminder_on_user_action(); }
-void TevloNewsWatcherApp::_render_headlines() {}
 void TevloNewsWatcherApp::show_log_window() {}
 void TevloNewsWatcherApp::report_issue() {}
 void TevloNewsWatcherApp::show_update_center_window() {}

@@ -16,6 +16,7 @@
 #include "platform/speech_engine.h"
 #include "settings/app_settings.h"
 #include "settings/registry_store.h"
+#include "headlines/timeline_model.h"
 #include "ui/tray_icon.h"
 
 #include <QIcon>
@@ -26,7 +27,13 @@
 #include <memory>
 #include <string>
 
+namespace tevlo::ui {
+class HeadlinesWindow;
+}
+
 namespace tevlo::app {
+
+class HeadlinesBridge;
 
 // What the application reaches outside itself; tests replace these.
 struct AppServices {
@@ -113,8 +120,16 @@ public:
     void change_timeline_entry_count(int entry_count);
     void open_log_file();
 
-    // Opening the window counts as the user's reaction to a reminder.
+    // The reading view "Alles Neue": built on the first request, then only
+    // shown and hidden. Opening it counts as the user's reaction to a reminder.
     void show_headlines_window();
+    void _show_headlines_window_after_start();
+    void _render_headlines();
+    // A card's click: opens the entry and marks it read.
+    void _open_timeline_entry(const headlines::EntrySource& source);
+    // A tile's switch: each asks the list to start at the top again.
+    void _toggle_timeline_topic(Topic topic);
+    void activate_all_timeline_topics();
 
     // Spoken announcements: each on a thread of its own, one at a time.
     void _announce_text_async(const std::string& text);
@@ -142,13 +157,13 @@ public:
 
 private:
     friend class AppProbe;
+    friend class HeadlinesBridge;
 
     // Steps whose subsystems are not part of this build yet.
     void apply_autostart(bool enabled);
     void _start_update_check();
     void _maybe_queue_update_check(const std::string& reason);
     void _show_setup_wizard_if_needed();
-    void _render_headlines();
     void show_log_window();
     void report_issue();
     void show_update_center_window();
@@ -174,6 +189,8 @@ private:
     // The lists of the settings as one value, and back.
     news::EntryLists _entry_lists() const;
     void _set_entry_lists(news::EntryLists lists);
+    // Lends the settings' own lists, so records found in them can be changed.
+    void _with_entry_lists(const std::function<void(news::EntryLists&)>& work);
 
     // The emblem template every icon is drawn from.
     std::filesystem::path _icon_source;
@@ -203,6 +220,8 @@ private:
     notify::ReminderSeries reminder_;
     notify::Blinker blinker_;
     std::unique_ptr<ui::TrayIcon> icon;
+    std::unique_ptr<HeadlinesBridge> _headlines_bridge;
+    std::unique_ptr<ui::HeadlinesWindow> _headlines_window;
     bool quitting_ = false;
 };
 

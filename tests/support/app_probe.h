@@ -4,6 +4,7 @@
 // its helpers and the few values the windows will show.
 
 #include "app/tevlo_news_watcher.h"
+#include "ui/headlines_window.h"
 
 #include <filesystem>
 #include <string>
@@ -31,6 +32,8 @@ public:
     const std::filesystem::path& icon_source() const { return app_._icon_source; }
     const std::string& headlines_status() const { return app_._headlines_status_var; }
     bool scroll_to_top_requested() const { return app_._headlines_scroll_top_next; }
+    // Absent until the window is first asked for.
+    ui::HeadlinesWindow* headlines_window() { return app_._headlines_window.get(); }
 
 private:
     TevloNewsWatcherApp& app_;

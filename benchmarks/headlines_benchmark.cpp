@@ -1,0 +1,76 @@
+#include "core/app_metadata.h"
+#include "entry_fixture.h"
+#include "headlines/timeline_filters.h"
+#include "headlines/timeline_model.h"
+#include "ui/headlines_window.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace {
+
+using namespace tevlo;
+
+// The window's content from 300 stored entries, as the application gives it.
+class FixedModel final : public ui::HeadlinesModel {
+public:
+    ui::HeadlinesContent content(bool archive_shown, const std::string& search_text) override {
+        ui::HeadlinesContent content;
+        content.status_text = "2 neue Artikel bei Tevlo News";
+        content.view = headlines::headlines_view(lists_, topics_, archive_shown, search_text, 100);
+        content.tiles = headlines::timeline_filter_tiles(lists_, topics_, app::site());
+        return content;
+    }
+    bool take_scroll_to_top() override { return false; }
+    void request_scroll_to_top() override {}
+    void open_entry(const headlines::EntrySource&) override {}
+    void mark_all_read() override {}
+    void mark_all_unread() override {}
+    void switch_tile(const headlines::FilterTile&) override {}
+    void open_tile(const headlines::FilterTile&) override {}
+
+private:
+    news::EntryLists lists_ = benchmarks::held_entries(0);
+    app::TopicSet topics_{app::TIMELINE_TOPICS.begin(), app::TIMELINE_TOPICS.end()};
+};
+
+QApplication& offscreen_application() {
+    static int argc = 1;
+    static char name[] = "tevlo_benchmarks";
+    static char* argv[] = {name, nullptr};
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static QApplication* application = new QApplication(argc, argv);
+    return *application;
+}
+
+// Typing in "Suche" with 100 cards shown. Each rendering works out the hits
+// of 300 stored entries and refills 100 cards; with `changing` the two texts
+// find different entries (articles, then service entries), so every card
+// changes its texts and colours, else only the hit list is built anew.
+void render_on_keystrokes(benchmark::State& state, const char* first, const char* second) {
+    offscreen_application();
+    FixedModel model;
+    ui::HeadlinesWindow window(model, QIcon());
+    window.show();
+    window.render();
+    QApplication::processEvents();
+    bool flip = false;
+    for (auto _ : state) {
+        flip = !flip;
+        window.search_field().setText(flip ? first : second);
+        QApplication::processEvents();
+    }
+    state.counters["cards"] = static_cast<double>(window.shown_cards().size());
+}
+
+void BM_KeystrokeKeepingTheCards(benchmark::State& state) { render_on_keystrokes(state, "tevlo n", "tevlo ne"); }
+BENCHMARK(BM_KeystrokeKeepingTheCards)->Unit(benchmark::kMillisecond);
+
+void BM_KeystrokeChangingEveryCard(benchmark::State& state) { render_on_keystrokes(state, "artikel", "eintrag"); }
+BENCHMARK(BM_KeystrokeChangingEveryCard)->Unit(benchmark::kMillisecond);
+
+}  // namespace

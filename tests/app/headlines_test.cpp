@@ -1,0 +1,191 @@
+#include "support/app_fixture.h"
+#include "ui/filter_tiles.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tevlo::app {
+namespace {
+
+news::ServiceEntry job(int number, bool read) {
+    news::ServiceEntry entry;
+    entry.category = "jobs";
+    entry.category_label = "Job";
+    entry.title = "Stelle " + std::to_string(number);
+    entry.url = "https://news.tevlo.example/jobs-2/";
+    entry.entry_id = "job-" + std::to_string(number);
+    entry.published_iso = "2026-12-14T09:0" + std::to_string(number % 10);
+    entry.read = read;
+    return entry;
+}
+
+news::RecentComment comment(int number, bool read) {
+    news::RecentComment entry;
+    entry.author = "Leserin " + std::to_string(number);
+    entry.article_title = "Artikel " + std::to_string(number);
+    entry.comment_url = "https://news.tevlo.example/artikel-" + std::to_string(number) + "/#comment-1";
+    entry.comment_id = entry.comment_url;
+    entry.published_iso = "2026-12-15T07:00";
+    entry.read = read;
+    return entry;
+}
+
+void click(QWidget& widget) {
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), widget.mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget, &press);
+}
+
+class HeadlinesTest : public AppTest {
+protected:
+    std::unique_ptr<TevloNewsWatcherApp> app = make_app();
+
+    AppSettings& settings() { return AppProbe(*app).settings(); }
+    ui::HeadlinesWindow& window() { return *AppProbe(*app).headlines_window(); }
+    std::vector<std::string> card_titles() {
+        std::vector<std::string> titles;
+        for (const ui::EntryCard* card : window().shown_cards()) titles.push_back(card->title_text().toStdString());
+        return titles;
+    }
+    // Lets the window lay out and run what it deferred until idle.
+    static void settle() {
+        for (int round = 0; round < 3; ++round) QApplication::processEvents();
+    }
+};
+
+TEST_F(HeadlinesTest, CardsShowTheTimelineWithBadgesColoursAndFontsAndAClickReadsTheEntry) {
+    settings().articles = {unread_article(1), unread_article(2)};
+    settings().articles[1].read = true;
+    settings().articles.push_back(unread_article(3));
+    settings().articles[2].archived = true;
+    settings().service_entries = {job(1, true), job(2, false)};
+    settings().comments = {comment(1, false), comment(2, true)};
+    app->show_headlines_window();
+    settle();
+
+    EXPECT_EQ(card_titles(), (std::vector<std::string>{"Artikel 1", "Leserin 1 zu Artikel 1", "Stelle 2", "Artikel 2",
+                                                       "Leserin 2 zu Artikel 2", "Stelle 1", "Artikel 3"}))
+        << "current before archived, unread before read, newest first";
+    const std::vector<ui::EntryCard*> cards = window().shown_cards();
+    ASSERT_EQ(cards.size(), 7U);
+    EXPECT_EQ(cards[6]->geometry().left(), cards[0]->geometry().left()) << "the fourth row holds one card, on the left";
+    EXPECT_GT(cards[6]->geometry().top(), cards[4]->geometry().top());
+    EXPECT_GT(cards[1]->geometry().left(), cards[0]->geometry().left());
+
+    const ui::EntryCard& unread = *cards[0];
+    EXPECT_EQ(unread.status_text(), "neu");
+    EXPECT_EQ(unread.type_text(), "Artikel");
+    EXPECT_EQ(unread.background().name(QColor::HexRgb).toUpper(), "#E2B4B4");
+    EXPECT_TRUE(unread.title_bold());
+    EXPECT_FALSE(unread.archive_badge_shown());
+    EXPECT_EQ(cards[5]->background().name(QColor::HexRgb).toUpper(), "#C9DFD6") << "a read job";
+    EXPECT_FALSE(cards[5]->title_bold());
+    EXPECT_TRUE(cards[6]->archive_badge_shown());
+
+    click(cards[0]->title_label());
+    EXPECT_EQ(shell->opened_urls, std::vector<std::string>{"https://news.example/artikel-1"});
+    EXPECT_TRUE(settings().articles[0].read);
+    EXPECT_TRUE(log.logged("INFO", "Artikel geöffnet | url=https://news.example/artikel-1"));
+    const ui::EntryCard& now_read = *window().shown_cards()[3];
+    EXPECT_EQ(now_read.title_text(), "Artikel 1") << "read entries move behind the unread ones";
+    EXPECT_EQ(now_read.status_text(), "gelesen");
+    EXPECT_EQ(now_read.background().name(QColor::HexRgb).toUpper(), "#EDD0D0");
+    EXPECT_FALSE(now_read.title_bold());
+}
+
+TEST_F(HeadlinesTest, SearchLimitAndEmptyTexts) {
+    app->show_headlines_window();
+    EXPECT_EQ(window().empty_label().text().toStdString(), "Noch keine Einträge geladen.");
+
+    for (int number = 1; number <= 20; ++number) settings().articles.push_back(unread_article(number));
+    app->change_timeline_entry_count(6);
+    EXPECT_EQ(window().shown_cards().size(), 6U);
+    EXPECT_EQ(window().list_title().text().toStdString(), "6 Einträge angezeigt - neue zuerst");
+
+    window().search_field().setText("  Artikel 1 ");
+    EXPECT_EQ(window().shown_cards().size(), 6U) << "the limit applies to the hits";
+    EXPECT_EQ(window().list_title().text().toStdString(), "Suchtreffer in Alles Neue");
+    EXPECT_TRUE(window().list_meta().text().startsWith("20 Treffer von 20 Einträgen | ")) << "every entry's date holds a 1";
+
+    window().search_field().setText("  Sitzung ");
+    EXPECT_TRUE(window().shown_cards().empty());
+    EXPECT_EQ(window().empty_label().text().toStdString(), "Keine Treffer für: Sitzung");
+
+    window().search_field().clear();
+    for (auto& article : settings().articles) article.archived = true;
+    window().archive_switch().setChecked(false);
+    EXPECT_EQ(window().empty_label().text().toStdString(), "Noch keine Einträge geladen.");
+    EXPECT_TRUE(window().list_meta().text().contains("Archiv ausgeblendet | 5 Ressorts aktiv"));
+
+    settings().active_timeline_topics.clear();
+    app->_refresh_visual_state();
+    EXPECT_EQ(window().empty_label().text().toStdString(), "Keine Einträge aus aktiven Ressorts.");
+}
+
+TEST_F(HeadlinesTest, TheListKeepsItsPlaceOnRefreshesAndStartsAtTheTopAfterASearch) {
+    for (int number = 1; number <= 60; ++number) settings().articles.push_back(unread_article(number));
+    app->change_timeline_entry_count(100);
+    app->show_headlines_window();
+    settle();
+    QScrollBar& bar = *window().card_area().verticalScrollBar();
+    ASSERT_GT(bar.maximum(), 0);
+    bar.setValue(bar.maximum() / 2);
+    const int half = bar.value();
+
+    app->_refresh_visual_state();  // as after a check
+    settle();
+    EXPECT_NEAR(bar.value(), half, 2);
+
+    window().search_field().setText("Artikel");
+    settle();
+    EXPECT_EQ(bar.value(), 0);
+}
+
+TEST_F(HeadlinesTest, ATopicSwitchHidesItsCardsAndASecondRequestRaisesTheSameWindow) {
+    settings().articles = {unread_article(1)};
+    settings().service_entries = {job(1, false)};
+    app->show_headlines_window();
+    ui::HeadlinesWindow* first = AppProbe(*app).headlines_window();
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->windowTitle().toStdString(), "Tevlo News Watcher (Version 2026.06.05.2) - Alles Neue");
+
+    app->_toggle_timeline_topic(Topic::jobs);
+    EXPECT_TRUE(log.logged("INFO", "Ressort-Anzeige geaendert | ressort=jobs | aktiv=False"));
+    EXPECT_EQ(card_titles(), std::vector<std::string>{"Artikel 1"});
+    EXPECT_FALSE(AppProbe(*app).scroll_to_top_requested()) << "used up by the rendering";
+    EXPECT_EQ(stored("ActiveTimelineTopicsJson"),
+              platform::RegValue::text("[\"news\", \"homes\", \"meetings\", \"comments\"]"));
+    app->activate_all_timeline_topics();
+    EXPECT_EQ(card_titles().size(), 2U);
+
+    window().search_field().setText("Stelle");
+    first->close();
+    EXPECT_FALSE(first->isVisible()) << "closing only hides";
+    app->show_headlines_window();
+    EXPECT_EQ(AppProbe(*app).headlines_window(), first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(card_titles(), std::vector<std::string>{"Stelle 1"}) << "the search text stays";
+}
+
+TEST_F(HeadlinesTest, StartingWithShowHeadlinesOpensTheWindowAfterTheWizardDelay) {
+    app->_queue_ui([this] { app->quit_app(); });
+    app->start(true);
+    EXPECT_EQ(AppProbe(*app).headlines_window(), nullptr);
+    timers->advance(HEADLINES_DELAY_AFTER_WIZARD_MS);
+    EXPECT_TRUE(log.logged("INFO", "Alles-Neue-Fenster beim Start angefordert"));
+    ASSERT_NE(AppProbe(*app).headlines_window(), nullptr);
+    EXPECT_TRUE(window().isVisible());
+}
+
+}  // namespace
+}  // namespace tevlo::app
