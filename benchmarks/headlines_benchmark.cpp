@@ -38,6 +38,15 @@ private:
     app::TopicSet topics_{app::TIMELINE_TOPICS.begin(), app::TIMELINE_TOPICS.end()};
 };
 
+// The content alone: the hits of 300 stored entries for a search text.
+void BM_HeadlinesContentForASearch(benchmark::State& state) {
+    FixedModel model;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(model.content(true, "artikel").view.shown.size());
+    }
+}
+BENCHMARK(BM_HeadlinesContentForASearch)->Unit(benchmark::kMillisecond);
+
 QApplication& offscreen_application() {
     static int argc = 1;
     static char name[] = "tevlo_benchmarks";
@@ -66,6 +75,21 @@ void render_on_keystrokes(benchmark::State& state, const char* first, const char
     }
     state.counters["cards"] = static_cast<double>(window.shown_cards().size());
 }
+
+// The first request of a run: the window is built, filled with 100 cards,
+// laid out and painted.
+void BM_OpeningTheWindow(benchmark::State& state) {
+    offscreen_application();
+    FixedModel model;
+    for (auto _ : state) {
+        ui::HeadlinesWindow window(model, QIcon());
+        window.render();
+        window.show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(window.shown_cards().size());
+    }
+}
+BENCHMARK(BM_OpeningTheWindow)->Unit(benchmark::kMillisecond);
 
 void BM_KeystrokeKeepingTheCards(benchmark::State& state) { render_on_keystrokes(state, "tevlo n", "tevlo ne"); }
 BENCHMARK(BM_KeystrokeKeepingTheCards)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,6 @@
 #include "ui/filter_tiles.h"
 
-#include "core/app_metadata.h"
+#include "ui/fonts.h"
 #include "ui/hover_tip.h"
 #include "ui/qt_text.h"
 
@@ -68,7 +68,7 @@ protected:
         painter.fillRect(rect(), QColor(qt_text(tile_.colour)));
 
         painter.setPen(WHITE);
-        painter.setFont(QFont(qt_text(app::TEXT_FONT_FAMILY), 9, QFont::Bold));
+        painter.setFont(text_font(9, true));
         const auto text_left_middle = [&](int y, const std::string& text) {
             const int line = painter.fontMetrics().height();
             painter.drawText(QRect(10, y - line / 2, w, line), Qt::AlignLeft | Qt::AlignVCenter, qt_text(text));

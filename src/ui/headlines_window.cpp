@@ -6,6 +6,7 @@
 #include "ui/fonts.h"
 #include "ui/hover_tip.h"
 #include "ui/qt_text.h"
+#include "ui/wrapped_text.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -39,6 +40,8 @@ QColor colour(std::string_view text) { return QColor(qt_text(text)); }
 // A label whose text colour, background and font are set once.
 QLabel* make_label(QWidget* parent, const QFont& font, const char* text_colour, const char* background = nullptr) {
     auto* label = new QLabel(parent);
+    // Texts come from the site: never read as markup.
+    label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, QColor(text_colour));
@@ -62,6 +65,17 @@ void set_text(QLabel* label, const QString& text) {
     if (label->text() != text) {
         label->setText(text);
     }
+}
+
+// A card's title or preview: wrapped to the card, clickable.
+WrappedText* make_wrapped(QWidget* parent, const QFont& font, const char* text_colour) {
+    auto* text = new WrappedText(parent);
+    text->setFont(font);
+    QPalette palette = text->palette();
+    palette.setColor(QPalette::WindowText, QColor(text_colour));
+    text->setPalette(palette);
+    text->setCursor(Qt::PointingHandCursor);
+    return text;
 }
 
 QLabel* make_badge(QWidget* parent) {
@@ -117,17 +131,15 @@ EntryCard::EntryCard(std::function<void(const headlines::EntrySource&)> on_open,
     badges->addWidget(time_);
     badges->addStretch(1);
     layout->addLayout(badges);
-    title_ = make_label(this, text_font(10), "#0E203E");
-    title_->setWordWrap(true);
-    title_->setCursor(Qt::PointingHandCursor);
+    title_ = make_wrapped(this, text_font(10), "#0E203E");
     layout->addSpacing(6);
     layout->addWidget(title_);
-    preview_ = make_label(this, text_font(9), "#39475A");
-    preview_->setWordWrap(true);
-    preview_->setCursor(Qt::PointingHandCursor);
+    preview_ = make_wrapped(this, text_font(9), "#39475A");
     layout->addSpacing(4);
     layout->addWidget(preview_);
-    for (QLabel* opens : {status_, type_, archive_, title_, preview_}) {
+    // A card beside a taller one keeps its texts at the top.
+    layout->addStretch(1);
+    for (QWidget* opens : std::initializer_list<QWidget*>{status_, type_, archive_, title_, preview_}) {
         opens->installEventFilter(this);
     }
     status_tip_ = new HoverTip(status_, {});
@@ -155,13 +167,13 @@ void EntryCard::show_entry(const headlines::TimelineEntry& entry) {
     set_background(type_, kind_colour.empty() ? QColor(NO_KIND_BADGE) : colour(kind_colour));
     archive_->setVisible(entry.archived);
     set_text(time_, qt_text(headlines::_entry_timestamp_text(entry.published_iso, entry.published_text)));
-    set_text(title_, qt_text(entry.title));
+    title_->set_text(qt_text(entry.title));
     if (title_->font().bold() == entry.read) {
         title_->setFont(text_font(10, !entry.read));
     }
     const std::string link_label = headlines::_timeline_link_label(entry.source);
     const std::string summary = news::trim(entry.summary);
-    set_text(preview_, qt_text(summary.empty() ? link_label : summary + " " + link_label));
+    preview_->set_text(qt_text(summary.empty() ? link_label : summary + " " + link_label));
 
     const QString link_hover = qt_text(headlines::_timeline_link_hover_text(entry.source));
     const QString open_hint = entry.read ? QStringLiteral("Eintrag öffnen; der Eintrag ist bereits gelesen.")
@@ -369,7 +381,6 @@ void HeadlinesWindow::render() {
     set_text(list_meta_, qt_text(content.view.titles.list_meta));
 
     const auto shown = static_cast<int>(content.view.shown.size());
-    setUpdatesEnabled(false);
     for (int index = static_cast<int>(cards_.size()); index < shown; ++index) {
         auto* card = new EntryCard([this](const headlines::EntrySource& source) { model_.open_entry(source); },
                                    scroll_->widget());
@@ -389,7 +400,6 @@ void HeadlinesWindow::render() {
     } else {
         empty_->hide();
     }
-    setUpdatesEnabled(true);
     if (shown == 0) {
         return;
     }

@@ -29,6 +29,7 @@ namespace tevlo::ui {
 class EntryCard;
 class FilterTileRow;
 class HoverTip;
+class WrappedText;
 
 // Everything one rendering shows.
 struct HeadlinesContent {
@@ -140,8 +141,8 @@ private:
     QLabel* type_ = nullptr;
     QLabel* archive_ = nullptr;
     QLabel* time_ = nullptr;
-    QLabel* title_ = nullptr;
-    QLabel* preview_ = nullptr;
+    WrappedText* title_ = nullptr;
+    WrappedText* preview_ = nullptr;
     HoverTip* status_tip_ = nullptr;
     HoverTip* type_tip_ = nullptr;
     HoverTip* archive_tip_ = nullptr;

@@ -1,7 +1,6 @@
 #include "ui/hover_tip.h"
 
-#include "core/app_metadata.h"
-#include "ui/qt_text.h"
+#include "ui/fonts.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -48,7 +47,7 @@ void HoverTip::show() {
     label_ = new QLabel(text_, window_.get());
     label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label_->setWordWrap(true);
-    label_->setFont(QFont(qt_text(app::TEXT_FONT_FAMILY), 9));
+    label_->setFont(text_font(9));
     auto* layout = new QVBoxLayout(window_.get());
     layout->setContentsMargins(PADDING_X, PADDING_Y, PADDING_X, PADDING_Y);
     layout->addWidget(label_);
