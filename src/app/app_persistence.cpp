@@ -17,9 +17,11 @@ void TevloNewsWatcherApp::_restore_archive_entries_from_file() {
 }
 
 void TevloNewsWatcherApp::_save_archive_entries() {
-    news::EntryLists lists = _entry_lists();
-    persistence::save_archive_file(_archive_path, lists, news::format_iso_second(_now_seconds()));
-    _set_entry_lists(std::move(lists));
+    // On the lists themselves: every refresh saves, and a copy would move the
+    // records the window's cards point at.
+    _with_entry_lists([this](news::EntryLists& lists) {
+        persistence::save_archive_file(_archive_path, lists, news::format_iso_second(_now_seconds()));
+    });
 }
 
 void TevloNewsWatcherApp::_enforce_archive_limit_in_settings() {

@@ -5,7 +5,10 @@
 #include "headlines/timeline_model.h"
 #include "ui/headlines_window.h"
 
+#include <functional>
 #include <string>
+#include <variant>
+#include <vector>
 #include <utility>
 
 namespace tevlo::app {
@@ -30,7 +33,15 @@ public:
     }
     bool take_scroll_to_top() override { return std::exchange(app_._headlines_scroll_top_next, false); }
     void request_scroll_to_top() override { app_._headlines_scroll_top_next = true; }
-    void open_entry(const headlines::EntrySource& source) override { app_._open_timeline_entry(source); }
+    void open_entry(const headlines::EntrySource& source) override {
+        // A card shown before a change of the lists that failed to render
+        // anew must not reach a record that is gone.
+        if (!std::visit([this](auto record) { return stored(record); }, source)) {
+            app_._render_headlines();
+            return;
+        }
+        app_._open_timeline_entry(source);
+    }
     void mark_all_read() override { app_.mark_all_articles_read(); }
     void mark_all_unread() override { app_.mark_all_articles_unread(); }
     void switch_tile(const headlines::FilterTile& tile) override {
@@ -46,6 +57,18 @@ public:
     void copy_to_clipboard(const std::string& text) override { app_.prompts_->copy_to_clipboard(text); }
 
 private:
+    // Whether the record lies in the settings' lists as they are now.
+    bool stored(std::monostate) const { return false; }
+    bool stored(const news::Article* record) const { return holds(app_.settings.articles, record); }
+    bool stored(const news::RecentComment* record) const { return holds(app_.settings.comments, record); }
+    bool stored(const news::ServiceEntry* record) const { return holds(app_.settings.service_entries, record); }
+    template <class Record>
+    static bool holds(const std::vector<Record>& list, const Record* record) {
+        const std::less<const Record*> before;
+        return record != nullptr && !list.empty() && !before(record, list.data()) &&
+               before(record, list.data() + list.size());
+    }
+
     TevloNewsWatcherApp& app_;
 };
 

@@ -103,6 +103,18 @@ TEST_F(HeadlinesTest, CardsShowTheTimelineWithBadgesColoursAndFontsAndAClickRead
     EXPECT_FALSE(now_read.title_bold());
 }
 
+TEST_F(HeadlinesTest, ACardOfListsThatChangedWithoutARenderingOpensNothing) {
+    settings().articles = {unread_article(1)};
+    app->show_headlines_window();
+    ui::EntryCard& card = *window().shown_cards().front();
+    // As after a change whose refresh failed before rendering: the records moved.
+    settings().articles = std::vector<news::Article>{settings().articles.front(), unread_article(2)};
+    click(card.title_label());
+    EXPECT_TRUE(shell->opened_urls.empty());
+    EXPECT_FALSE(settings().articles[0].read);
+    EXPECT_EQ(card_titles(), (std::vector<std::string>{"Artikel 2", "Artikel 1"})) << "rendered anew instead";
+}
+
 TEST_F(HeadlinesTest, SearchLimitAndEmptyTexts) {
     app->show_headlines_window();
     EXPECT_EQ(window().empty_label().text().toStdString(), "Noch keine Einträge geladen.");
