@@ -19,9 +19,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QScrollArea;
-class QVBoxLayout;
 class QGridLayout;
 
 namespace tevlo::ui {
