@@ -1,11 +1,11 @@
 // The check cycle of the application object: planning the next check, running
 // it on a worker thread and applying its outcome.
 
+#include "app/tevlo_news_watcher.h"
 #include "checks/check_planning.h"
 #include "checks/result_merge.h"
 #include "core/app_logging.h"
 #include "core/paths.h"
-#include "app/tevlo_news_watcher.h"
 #include "news/datetime_parse.h"
 #include "news/news_service.h"
 #include "platform/memory.h"

@@ -1,7 +1,7 @@
 // The application object's tray menu and the settings commands behind it.
 
-#include "core/app_logging.h"
 #include "app/tevlo_news_watcher.h"
+#include "core/app_logging.h"
 #include "headlines/timeline_model.h"
 
 namespace tevlo::app {

@@ -3,11 +3,11 @@
 #include "app/headlines_bridge.h"
 #include "core/app_logging.h"
 #include "core/paths.h"
-#include "ui/qt_text.h"
 #include "news/text.h"
 #include "platform/memory.h"
 #include "platform/session_end.h"
 #include "ui/icon_art.h"
+#include "ui/qt_text.h"
 #include "ui/qt_timer_service.h"
 #include "ui/qt_user_prompts.h"
 
