@@ -19,8 +19,11 @@ std::vector<TrayMenuItem> TevloNewsWatcherApp::_build_menu() {
 }
 
 int TevloNewsWatcherApp::_monitored_entry_count() {
-    news::EntryLists lists = _entry_lists();
-    return static_cast<int>(headlines::_all_timeline_entries(lists, settings.active_timeline_topics).size());
+    int count = 0;
+    _with_entry_lists([this, &count](news::EntryLists& lists) {
+        count = static_cast<int>(headlines::_all_timeline_entries(lists, settings.active_timeline_topics).size());
+    });
+    return count;
 }
 
 void TevloNewsWatcherApp::_on_menu_choice(MenuChoice choice) {

@@ -10,24 +10,20 @@
 namespace tevlo::app {
 
 void TevloNewsWatcherApp::_restore_archive_entries_from_file() {
-    news::EntryLists lists = _entry_lists();
-    persistence::restore_archive_entries(lists, persistence::_load_archive_entries_from_file(_archive_path));
-    _set_entry_lists(std::move(lists));
+    _with_entry_lists([this](news::EntryLists& lists) {
+        persistence::restore_archive_entries(lists, persistence::_load_archive_entries_from_file(_archive_path));
+    });
     _save_archive_entries();
 }
 
 void TevloNewsWatcherApp::_save_archive_entries() {
-    // On the lists themselves: every refresh saves, and a copy would move the
-    // records the window's cards point at.
     _with_entry_lists([this](news::EntryLists& lists) {
         persistence::save_archive_file(_archive_path, lists, news::format_iso_second(_now_seconds()));
     });
 }
 
 void TevloNewsWatcherApp::_enforce_archive_limit_in_settings() {
-    news::EntryLists lists = _entry_lists();
-    persistence::_enforce_archive_limit(lists);
-    _set_entry_lists(std::move(lists));
+    _with_entry_lists([](news::EntryLists& lists) { persistence::_enforce_archive_limit(lists); });
 }
 
 int TevloNewsWatcherApp::_archived_entry_count() const {
@@ -35,9 +31,9 @@ int TevloNewsWatcherApp::_archived_entry_count() const {
 }
 
 void TevloNewsWatcherApp::export_archive() {
-    news::EntryLists lists = _entry_lists();
-    persistence::export_archive(_archive_path, lists, *prompts_, _now_seconds());
-    _set_entry_lists(std::move(lists));
+    _with_entry_lists([this](news::EntryLists& lists) {
+        persistence::export_archive(_archive_path, lists, *prompts_, _now_seconds());
+    });
 }
 
 void TevloNewsWatcherApp::clear_archive() {

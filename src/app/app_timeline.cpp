@@ -61,13 +61,13 @@ void TevloNewsWatcherApp::mark_all_articles_read() { _set_all_items_read_state(t
 void TevloNewsWatcherApp::mark_all_articles_unread() { _set_all_items_read_state(false); }
 
 void TevloNewsWatcherApp::_set_all_items_read_state(bool read) {
-    news::EntryLists lists = _entry_lists();
-    const headlines::MarkAllResult result =
-        headlines::_set_all_items_read_state(lists, read, _effective_sound_enabled());
+    headlines::MarkAllResult result;
+    _with_entry_lists([this, read, &result](news::EntryLists& lists) {
+        result = headlines::_set_all_items_read_state(lists, read, _effective_sound_enabled());
+    });
     if (!result.changed) {
         return;
     }
-    _set_entry_lists(std::move(lists));
     _refresh_visual_state();
     if (result.reactivate_reminders) {
         get_logger().info("Neue Meldungen erneut aktiviert | grund=alles_auf_neu");

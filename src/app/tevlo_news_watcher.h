@@ -189,7 +189,8 @@ private:
     // The lists of the settings as one value, and back.
     news::EntryLists _entry_lists() const;
     void _set_entry_lists(news::EntryLists lists);
-    // Lends the settings' own lists, so records found in them can be changed.
+    // Lends the settings' own lists: records found in them can be changed, and
+    // nothing moves the records the window's cards point at.
     void _with_entry_lists(const std::function<void(news::EntryLists&)>& work);
 
     // The emblem template every icon is drawn from.

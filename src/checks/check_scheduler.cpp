@@ -43,7 +43,6 @@ int CheckScheduler::usable_request_count(int wanted) const {
 void CheckScheduler::plan_first() { arm(app::FIRST_CHECK_DELAY_MS); }
 
 void CheckScheduler::plan_next(int requests_per_day) {
-    cancel();
     const CheckPlan plan =
         plan_next_check(*load_schedule_profile(schedule_dir_, requests_per_day), now_seconds(), last_request_at_, random_);
     const auto delay = duration_cast<milliseconds>(plan.target - clock_.now());

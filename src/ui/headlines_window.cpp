@@ -241,8 +241,6 @@ HeadlinesWindow::HeadlinesWindow(HeadlinesModel& model, const QIcon& icon, QWidg
     layout->addLayout(body, 1);
 }
 
-HeadlinesWindow::~HeadlinesWindow() = default;
-
 QWidget* HeadlinesWindow::build_header() {
     auto* header = new QWidget(this);
     header->setAutoFillBackground(true);

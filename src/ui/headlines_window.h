@@ -63,7 +63,6 @@ int wheel_units(int angle_delta);
 class HeadlinesWindow : public QWidget {
 public:
     HeadlinesWindow(HeadlinesModel& model, const QIcon& icon, QWidget* parent = nullptr);
-    ~HeadlinesWindow() override;
 
     // Fills tiles and cards from the model, keeping the scroll position
     // unless the model asks for the top.
