@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <optional>
@@ -174,20 +175,21 @@ TEST_F(HttpClientTest, FailuresAreSortedByCause) {
 TEST_F(HttpClientTest, SlowAnswerTimesOutAsUnreachable) {
     std::promise<void> release;
     const std::shared_future<void> released = release.get_future().share();
-    server.on_get("/slow", [released](const httplib::Request&, httplib::Response& response) {
+    // The server answers only once the test releases it (or after a minute).
+    const auto answered = std::make_shared<std::atomic<bool>>(false);
+    server.on_get("/slow", [released, answered](const httplib::Request&, httplib::Response& response) {
         released.wait_for(std::chrono::seconds(60));
+        answered->store(true);
         response.set_content("zu spät", "text/plain");
     });
 
-    const auto start = std::chrono::steady_clock::now();
     const auto error = error_of(client, server.url("/slow"), milliseconds(200));
-    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_FALSE(answered->load()) << "the client gave up while the server still held its answer back";
     release.set_value();
 
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), HttpFailure::Unreachable);
     EXPECT_THAT(error->what(), HasSubstr("Timeout was reached"));
-    EXPECT_LT(elapsed, std::chrono::seconds(20)) << "gave up long before the answer came";
 }
 
 TEST_F(HttpClientTest, DecodesTheBodyByItsCharset) {
