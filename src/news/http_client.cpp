@@ -306,6 +306,40 @@ void init_curl_once() {
 struct EasyCleanup {
     void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
 };
+struct MultiCleanup {
+    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+
+void check_multi(CURLMcode code) {
+    if (code != CURLM_OK) {
+        throw HttpError(HttpFailure::Other, std::string("libcurl: ") + curl_multi_strerror(code));
+    }
+}
+
+// Runs one transfer to its end, like curl_easy_perform, but leaves as soon as
+// `stop` is requested: the wait for the network is woken for it.
+CURLcode perform(CURLM* multi, CURL* easy, const std::stop_token& stop) {
+    check_multi(curl_multi_add_handle(multi, easy));
+    struct Removal {
+        CURLM* multi;
+        CURL* easy;
+        ~Removal() { curl_multi_remove_handle(multi, easy); }
+    } removal{multi, easy};
+    const std::stop_callback wake(stop, [multi] { curl_multi_wakeup(multi); });
+    while (!stop.stop_requested()) {
+        int running = 0;
+        check_multi(curl_multi_perform(multi, &running));
+        int queued = 0;
+        while (const CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
+                return message->data.result;
+            }
+        }
+        // libcurl's own time-outs bound this wait.
+        check_multi(curl_multi_poll(multi, nullptr, 0, 1000, nullptr));
+    }
+    throw HttpError(HttpFailure::Other, "Anfrage abgebrochen");
+}
 struct ListFree {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
@@ -333,6 +367,8 @@ std::string HttpResponse::header(std::string_view name) const {
 }
 
 struct HttpClient::Session {
+    // The multi handle keeps the connection between requests.
+    std::unique_ptr<CURLM, MultiCleanup> multi;
     std::unique_ptr<CURL, EasyCleanup> easy;
     // libcurl keeps pointers to these until the next request replaces them.
     HeaderList request_headers;
@@ -342,9 +378,10 @@ struct HttpClient::Session {
 
 HttpClient::HttpClient() : session_(std::make_unique<Session>()) {
     init_curl_once();
+    session_->multi.reset(curl_multi_init());
     session_->easy.reset(curl_easy_init());
-    if (!session_->easy) {
-        throw HttpError(HttpFailure::Other, "libcurl: curl_easy_init failed");
+    if (!session_->multi || !session_->easy) {
+        throw HttpError(HttpFailure::Other, "libcurl: Sitzung konnte nicht angelegt werden");
     }
     CURL* easy = session_->easy.get();
     set_option(easy, CURLOPT_ERRORBUFFER, session_->error.data());
@@ -364,7 +401,8 @@ HttpClient::HttpClient() : session_(std::make_unique<Session>()) {
 
 HttpClient::~HttpClient() = default;
 
-HttpResponse HttpClient::get(const std::string& url, const HttpHeaders& headers, std::chrono::milliseconds timeout) {
+HttpResponse HttpClient::get(const std::string& url, const HttpHeaders& headers, std::chrono::milliseconds timeout,
+                             std::stop_token stop) {
     Session& session = *session_;
     CURL* easy = session.easy.get();
     // libcurl reads a time-out of 0 as none at all.
@@ -379,7 +417,7 @@ HttpResponse HttpClient::get(const std::string& url, const HttpHeaders& headers,
 
     session.transfer = Transfer{};
     session.error[0] = '\0';
-    const CURLcode code = curl_easy_perform(easy);
+    const CURLcode code = perform(session.multi.get(), easy, stop);
     Transfer transfer = std::exchange(session.transfer, Transfer{});
     if (transfer.too_large) {
         throw HttpError(HttpFailure::Other,

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -55,8 +56,10 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    // Throws HttpError.
-    HttpResponse get(const std::string& url, const HttpHeaders& headers, std::chrono::milliseconds timeout);
+    // Throws HttpError. A stop requested on `stop` from another thread ends the
+    // request at once, whatever it is waiting for, with an HttpError.
+    HttpResponse get(const std::string& url, const HttpHeaders& headers, std::chrono::milliseconds timeout,
+                     std::stop_token stop = {});
 
 private:
     struct Session;

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace tevlo::news {
@@ -30,6 +31,17 @@ constexpr milliseconds TIMEOUT{10000};
 std::optional<HttpError> error_of(HttpClient& client, const std::string& url, milliseconds timeout = TIMEOUT) {
     try {
         client.get(url, {}, timeout);
+    } catch (const HttpError& error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
+std::optional<HttpError> error_of_stopped(HttpClient& client, const std::string& url) {
+    std::stop_source stop;
+    stop.request_stop();
+    try {
+        client.get(url, {}, TIMEOUT, stop.get_token());
     } catch (const HttpError& error) {
         return error;
     }
@@ -190,6 +202,42 @@ TEST_F(HttpClientTest, SlowAnswerTimesOutAsUnreachable) {
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), HttpFailure::Unreachable);
     EXPECT_THAT(error->what(), HasSubstr("Timeout was reached"));
+}
+
+TEST_F(HttpClientTest, AStopFromAnotherThreadEndsAWaitingRequestAndTheClientGoesOn) {
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    const auto answered = std::make_shared<std::atomic<bool>>(false);
+    server.on_get("/slow", [released, answered](const httplib::Request&, httplib::Response& response) {
+        released.wait_for(std::chrono::seconds(60));
+        answered->store(true);
+        response.set_content("zu spät", "text/plain");
+    });
+    server.serve("/fast", "gleich", "text/plain");
+
+    std::stop_source stop;
+    auto waiting = std::async(std::launch::async, [&] {
+        try {
+            client.get(server.url("/slow"), {}, milliseconds(60000), stop.get_token());
+        } catch (const HttpError& error) {
+            return std::string(error.what());
+        }
+        return std::string("beantwortet");
+    });
+    while (server.requests().empty()) {
+        std::this_thread::yield();
+    }
+    stop.request_stop();
+    const std::string outcome = waiting.get();
+    EXPECT_FALSE(answered->load()) << "the request ended while the server still held its answer back";
+    release.set_value();
+    EXPECT_EQ(outcome, "Anfrage abgebrochen");
+
+    EXPECT_EQ(client.get(server.url("/fast"), {}, TIMEOUT).body, "gleich");
+    const auto stopped_before = error_of_stopped(client, server.url("/fast"));
+    ASSERT_TRUE(stopped_before);
+    EXPECT_STREQ(stopped_before->what(), "Anfrage abgebrochen");
+    EXPECT_EQ(server.requests().size(), 2U) << "a request stopped before it began sends nothing";
 }
 
 TEST_F(HttpClientTest, DecodesTheBodyByItsCharset) {

@@ -1,0 +1,95 @@
+#include "updates/version_catalog.h"
+
+#include "core/app_metadata.h"
+#include "support/temp_home.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace tevlo::updates {
+namespace {
+
+TEST(VersionStringToTuple, ReadsWholeNumbersBetweenFullStops) {
+    const struct {
+        std::string_view text;
+        VersionTuple expected;
+    } cases[] = {
+        {"2026.06.05.2", {2026, 6, 5, 2}},
+        {"  2026.6.5\t", {2026, 6, 5}},
+        {"1..2", {1, 2}},
+        {".7.", {7}},
+        {"", {}},
+        {" . ", {}},
+        {"abc", {}},
+        {"2026.6a", {}},
+        {"2026.-6", {}},
+        {"2026.+6", {}},
+        {"99999999999999999999999", {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(version_string_to_tuple(c.text), c.expected) << "'" << c.text << "'";
+    }
+}
+
+TEST(VersionStringToTuple, ComparesPieceByPieceAndAPrefixIsOlder) {
+    const VersionTuple installed(app::APP_VERSION_TUPLE.begin(), app::APP_VERSION_TUPLE.end());
+    EXPECT_EQ(installed, version_string_to_tuple(app::APP_VERSION));
+    const struct {
+        std::string_view remote;
+        bool newer;
+    } cases[] = {{"2026.6.5.2", false}, {"2026.06.05.02", false}, {"2026.6.5.3", true},
+                 {"2026.7", true},      {"2026.6.5", false},       {"2026.6.10", true},
+                 {"2025.12.31.9", false}, {"2026.6.5.2.1", true}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(version_string_to_tuple(c.remote) > installed, c.newer) << c.remote;
+    }
+    EXPECT_LT(version_string_to_tuple("2026.6.5"), version_string_to_tuple("2026.6.5.0"));
+}
+
+TEST(ParseVersionsText, KeepsValidLinesNewestFirstAndSplitsAtTheFirstTwoBars) {
+    const std::string text =
+        "\xEF\xBB\xBF# Kommentar\r\n"
+        "\r\n"
+        "abc | x\n"
+        "2026.06.05.2 | Aktuell\r"
+        "  2026.07.01 | Neu | Mit | Strichen im Text  \n"
+        "2026.6.5.2|Doppelt|gleiche Nummer\xE2\x80\xA8"
+        "2026.05.20\n"
+        "   # auch Kommentar\n";
+    const std::vector<VersionEntry> entries = parse_versions_text(text);
+    ASSERT_EQ(entries.size(), 4U);
+    EXPECT_EQ(entries[0].version, "2026.07.01");
+    EXPECT_EQ(entries[0].title, "Neu");
+    EXPECT_EQ(entries[0].description, "Mit | Strichen im Text");
+    EXPECT_EQ(entries[1].version, "2026.06.05.2") << "equal versions keep their order in the text";
+    EXPECT_EQ(entries[1].title, "Aktuell");
+    EXPECT_EQ(entries[1].description, "");
+    EXPECT_EQ(entries[2].version, "2026.6.5.2");
+    EXPECT_EQ(entries[2].description, "gleiche Nummer");
+    EXPECT_EQ(entries[3].version, "2026.05.20");
+    EXPECT_EQ(entries[3].title, "");
+
+    EXPECT_TRUE(parse_versions_text("# nur\n\n# Kommentare\n").empty());
+}
+
+TEST(LatestVersionEntry, TakesTheGreatestVersionAndTheFirstOnATie) {
+    EXPECT_FALSE(latest_version_entry({}));
+    const auto latest = latest_version_entry({{"2026.1", "alt", ""}, {"2026.2", "erste", ""}, {"2026.02", "zweite", ""}});
+    ASSERT_TRUE(latest);
+    EXPECT_EQ(latest->title, "erste");
+    EXPECT_EQ(latest_version_from_text("2026.04.02 | a\n2026.06.05.1 | b\n")->version, "2026.06.05.1");
+    EXPECT_FALSE(latest_version_from_text("Vorschau | ohne Nummer"));
+}
+
+TEST(LoadVersionsText, SkipsTheByteOrderMarkAndGivesNothingForWhatCannotBeRead) {
+    testing::TempHome home;
+    const auto file = home.path() / "versions.txt";
+    std::ofstream(file, std::ios::binary) << "\xEF\xBB\xBF" "2026.06.05.2 | Wartung\n";
+    EXPECT_EQ(load_versions_text(file), "2026.06.05.2 | Wartung\n");
+    EXPECT_EQ(load_versions_text(home.path() / "fehlt.txt"), "");
+    EXPECT_EQ(load_versions_text(home.path()), "") << "a folder in its place";
+}
+
+}  // namespace
+}  // namespace tevlo::updates
