@@ -43,6 +43,14 @@ void TevloNewsWatcherApp::_refresh_visual_state_logged() {
     }
 }
 
+void TevloNewsWatcherApp::_save_settings_logged() {
+    try {
+        registry.save(settings);
+    } catch (const platform::RegistryError& error) {
+        get_logger().error("Einstellungen konnten nicht gespeichert werden | fehler=%s", error.what());
+    }
+}
+
 void TevloNewsWatcherApp::_update_tray() {
     icon->show_colour(_current_tray_color());
     icon->set_hover_text(notify::_build_hover_text(current_state_text, _effective_requests_per_day()));

@@ -10,6 +10,7 @@
 #include "ui/qt_text.h"
 #include "ui/qt_timer_service.h"
 #include "ui/qt_user_prompts.h"
+#include "ui/update_center_window.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -32,6 +33,8 @@ AppServices AppServices::system() {
         .speech = platform::open_system_speech_engine(),
         .shell = platform::open_system_shell(),
         .fetch = [](const news::FetchRequest& request) { return news::fetch_latest_articles(request); },
+        .check_for_updates =
+            [](std::stop_token stop) { return updates::check_for_updates(site().WEBSITE_VERSIONS_URL, std::move(stop)); },
     };
 }
 
@@ -60,7 +63,10 @@ TevloNewsWatcherApp::TevloNewsWatcherApp(AppServices services)
       reminder_(
           *timers_, *clock_, [this] { return _something_unread(); }, [this] { return _effective_sound_enabled(); },
           [this] { _announce_unread_items_async(); }),
-      blinker_(*timers_, TRAY_BLINK_INTERVAL_MS, [this] { icon->show_colour(_current_tray_color()); }) {
+      blinker_(*timers_, TRAY_BLINK_INTERVAL_MS, [this] { icon->show_colour(_current_tray_color()); }),
+      updates_(std::move(services.check_for_updates), [this, queue = _ui_queue](updates::UpdateOutcome outcome) {
+          queue->push([this, outcome = std::move(outcome)] { _apply_update_check_result(outcome); });
+      }) {
     // The root window is never shown; it only parents the windows opened later
     // and, like them, is hidden rather than destroyed when closed.
     root.setWindowTitle(ui::qt_text(APP_NAME));
@@ -115,14 +121,18 @@ void TevloNewsWatcherApp::start(bool show_headlines) {
     icon->start();
     get_logger().info("Tray-Icon Start angefordert");
     _drain_ui_queue();
-    _start_update_check();
-    _schedule_next_check(true);
-    if (!settings.setup_wizard_completed) {
-        _schedule_ui(SETUP_WIZARD_DELAY_MS, [this] { _show_setup_wizard_if_needed(); });
-    }
-    if (show_headlines) {
-        const int delay = settings.setup_wizard_completed ? HEADLINES_DELAY_MS : HEADLINES_DELAY_AFTER_WIZARD_MS;
-        _schedule_ui(delay, [this] { _show_headlines_window_after_start(); });
+    // Work queued before the start may already have quit the program; then
+    // nothing more begins, and the loop only runs to its queued end.
+    if (!quitting_) {
+        _queue_startup_update_check();
+        _schedule_next_check(true);
+        if (!settings.setup_wizard_completed) {
+            _schedule_ui(SETUP_WIZARD_DELAY_MS, [this] { _show_setup_wizard_if_needed(); });
+        }
+        if (show_headlines) {
+            const int delay = settings.setup_wizard_completed ? HEADLINES_DELAY_MS : HEADLINES_DELAY_AFTER_WIZARD_MS;
+            _schedule_ui(delay, [this] { _show_headlines_window_after_start(); });
+        }
     }
     platform::release_free_memory();
     QApplication::exec();
@@ -134,6 +144,8 @@ void TevloNewsWatcherApp::quit_app() {
     }
     quitting_ = true;
     _ui_queue->set_waker({});
+    // A check waiting on the maker's site ends now; its outcome is not needed.
+    updates_.stop();
     _cancel_scheduled_check();
     _cancel_sound_reminder();
     blinker_.set_blinking(false);
@@ -201,12 +213,9 @@ void TevloNewsWatcherApp::_set_entry_lists(news::EntryLists lists) {
 
 // Stand-bys: these subsystems arrive in later builds.
 void TevloNewsWatcherApp::apply_autostart(bool) {}
-void TevloNewsWatcherApp::_start_update_check() {}
-void TevloNewsWatcherApp::_maybe_queue_update_check(const std::string&) {}
 void TevloNewsWatcherApp::_show_setup_wizard_if_needed() {}
 void TevloNewsWatcherApp::show_log_window() {}
 void TevloNewsWatcherApp::report_issue() {}
-void TevloNewsWatcherApp::show_update_center_window() {}
 void TevloNewsWatcherApp::show_diagnostics_window() {}
 void TevloNewsWatcherApp::show_security_window() {}
 void TevloNewsWatcherApp::show_setup_wizard() {}

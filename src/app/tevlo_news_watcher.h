@@ -18,6 +18,7 @@
 #include "settings/registry_store.h"
 #include "headlines/timeline_model.h"
 #include "ui/tray_icon.h"
+#include "updates/update_check.h"
 
 #include <QIcon>
 #include <QWidget>
@@ -29,6 +30,7 @@
 
 namespace tevlo::ui {
 class HeadlinesWindow;
+class UpdateCenterWindow;
 }
 
 namespace tevlo::app {
@@ -50,9 +52,12 @@ struct AppServices {
     std::unique_ptr<platform::Shell> shell;
     // One check of the site; runs on the worker thread.
     std::function<news::NewsFetchResult(const news::FetchRequest&)> fetch;
+    // One download of the maker's versions text; runs on an update thread and
+    // ends at once when its stop is requested.
+    updates::UpdateChecker::Worker check_for_updates;
 
     // The real hive, Qt timers, the system clock, a seeded generator, Qt's
-    // dialogs, the system's speech and shell, and the real fetch.
+    // dialogs, the system's speech and shell, and the real downloads.
     static AppServices system();
 };
 
@@ -146,6 +151,19 @@ public:
     void _suppress_sound_reminder_on_user_action();
     void _cancel_sound_reminder();
 
+    // The update check: at every start, after a successful news check when
+    // it is due or a failed first check is to be repeated, and on request.
+    void _queue_startup_update_check();
+    void _maybe_queue_update_check(const std::string& reason);
+    void run_update_check_now();
+    bool _is_update_check_due() const;
+    void _apply_update_check_result(const updates::UpdateOutcome& outcome);
+    void _show_update_notice(const std::string& remote_version);
+    // The update centre: built on the first request, then only shown and hidden.
+    void show_update_center_window();
+    void _refresh_update_center_status(const std::string& extra = {});
+    std::string _update_center_status_text(const std::string& extra = {}) const;
+
     void _apply_window_icon(QWidget* window);
     // Hands http and https addresses to the default browser; anything else is
     // refused and logged.
@@ -161,12 +179,9 @@ private:
 
     // Steps whose subsystems are not part of this build yet.
     void apply_autostart(bool enabled);
-    void _start_update_check();
-    void _maybe_queue_update_check(const std::string& reason);
     void _show_setup_wizard_if_needed();
     void show_log_window();
     void report_issue();
-    void show_update_center_window();
     void show_diagnostics_window();
     void show_security_window();
     void show_setup_wizard();
@@ -184,6 +199,8 @@ private:
     bool _something_unread() const;
     // A refresh whose saving fails is logged, so the caller's next step runs.
     void _refresh_visual_state_logged();
+    // Likewise for a save on its own.
+    void _save_settings_logged();
     void _schedule_ui(int delay_ms, UiQueue::Task task);
     std::chrono::local_seconds _now_seconds() const;
     // The lists of the settings as one value, and back.
@@ -223,6 +240,9 @@ private:
     std::unique_ptr<ui::TrayIcon> icon;
     std::unique_ptr<HeadlinesBridge> _headlines_bridge;
     std::unique_ptr<ui::HeadlinesWindow> _headlines_window;
+    std::unique_ptr<ui::UpdateCenterWindow> _update_center_window;
+    // Joins its thread when it goes, before the queue it hands outcomes to.
+    updates::UpdateChecker updates_;
     bool quitting_ = false;
 };
 

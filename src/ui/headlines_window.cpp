@@ -6,6 +6,7 @@
 #include "ui/fonts.h"
 #include "ui/hover_tip.h"
 #include "ui/qt_text.h"
+#include "ui/window_parts.h"
 #include "ui/wrapped_text.h"
 
 #include <QCheckBox>
@@ -36,30 +37,6 @@ constexpr auto NO_KIND_FRAME = "#D6E5F6";
 constexpr auto NO_KIND_BADGE = "#173A7A";
 
 QColor colour(std::string_view text) { return QColor(qt_text(text)); }
-
-// A label whose text colour, background and font are set once.
-QLabel* make_label(QWidget* parent, const QFont& font, const char* text_colour, const char* background = nullptr) {
-    auto* label = new QLabel(parent);
-    // Texts come from the site: never read as markup.
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor(text_colour));
-    if (background != nullptr) {
-        palette.setColor(QPalette::Window, QColor(background));
-        label->setAutoFillBackground(true);
-    }
-    label->setPalette(palette);
-    return label;
-}
-
-void set_background(QWidget* widget, const QColor& background) {
-    QPalette palette = widget->palette();
-    if (palette.color(QPalette::Window) != background) {
-        palette.setColor(QPalette::Window, background);
-        widget->setPalette(palette);
-    }
-}
 
 void set_text(QLabel* label, const QString& text) {
     if (label->text() != text) {

@@ -14,16 +14,6 @@ namespace {
 
 class CheckCycleTest : public AppTest {
 protected:
-    // Lets the interface thread run what the worker queued, until `line` is
-    // logged; bounded, so a lost outcome fails instead of hanging.
-    static bool wait_for_log(const testing::LogTail& tail, const std::string& line) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (tail.text().find(line) == std::string::npos) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return true;
-    }
     // A settings file that can no longer be written: a folder stands in its place.
     void make_settings_unwritable() {
         std::filesystem::remove(hive_file);

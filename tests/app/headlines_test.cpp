@@ -9,6 +9,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -190,7 +192,8 @@ TEST_F(HeadlinesTest, ATopicSwitchHidesItsCardsAndASecondRequestRaisesTheSameWin
 }
 
 TEST_F(HeadlinesTest, StartingWithShowHeadlinesOpensTheWindowAfterTheWizardDelay) {
-    app->_queue_ui([this] { app->quit_app(); });
+    // Quits from inside the loop, once the start has planned its steps.
+    QTimer::singleShot(0, [this] { app->quit_app(); });
     app->start(true);
     EXPECT_EQ(AppProbe(*app).headlines_window(), nullptr);
     timers->advance(HEADLINES_DELAY_AFTER_WIZARD_MS);

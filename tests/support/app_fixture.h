@@ -13,10 +13,12 @@
 #include "support/temp_home.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -73,6 +75,12 @@ protected:
     std::function<news::NewsFetchResult(const news::FetchRequest&)> fetch = [](const news::FetchRequest& request) {
         return news::fetch_latest_articles(request);
     };
+    // Where the update check looks for the versions text; read when a check
+    // starts, so a test may point it at a server of its own.
+    std::string versions_url = site().WEBSITE_VERSIONS_URL;
+    updates::UpdateChecker::Worker update_check = [this](std::stop_token stop) {
+        return updates::check_for_updates(versions_url, std::move(stop));
+    };
     // What the application showed and asked; answered as scripted.
     testing::ScriptedPrompts* prompts = nullptr;
     // What the application opened on the desktop.
@@ -96,7 +104,18 @@ protected:
             .speech = speech,
             .shell = std::move(recording),
             .fetch = fetch,
+            .check_for_updates = update_check,
         });
+    }
+    // Lets the interface thread run what workers queued, until `line` is
+    // logged; bounded, so a lost outcome fails instead of hanging.
+    static bool wait_for_log(const testing::LogTail& tail, const std::string& line) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (tail.text().find(line) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return true;
     }
     std::optional<platform::RegValue> stored(const std::string& name) {
         return platform::open_file_hive(hive_file, [](const std::string&) {})

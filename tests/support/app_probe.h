@@ -5,6 +5,7 @@
 
 #include "app/tevlo_news_watcher.h"
 #include "ui/headlines_window.h"
+#include "ui/update_center_window.h"
 
 #include <filesystem>
 #include <string>
@@ -34,6 +35,8 @@ public:
     bool scroll_to_top_requested() const { return app_._headlines_scroll_top_next; }
     // Absent until the window is first asked for.
     ui::HeadlinesWindow* headlines_window() { return app_._headlines_window.get(); }
+    ui::UpdateCenterWindow* update_center_window() { return app_._update_center_window.get(); }
+    updates::UpdateChecker& updates() { return app_.updates_; }
 
 private:
     TevloNewsWatcherApp& app_;
