@@ -53,20 +53,29 @@ volatile std::sig_atomic_t g_publish_requests = 0;
 
 void request_publication(int) { g_publish_requests = g_publish_requests + 1; }
 
+// SIGUSR2 announces a version one step newer than the newest published one.
+volatile std::sig_atomic_t g_announce_requests = 0;
+
+void request_announcement(int) { g_announce_requests = g_announce_requests + 1; }
+
 struct Options {
     int port = 8765;
     fs::path root = fs::path(TEVLO_DEMO_SITE_DIR);
     double publish_every_seconds = 0.0;
     int slow_ms = 0;
+    std::string announce_version;
 };
 
 void print_usage(std::ostream& out, const char* program) {
-    out << "Aufruf: " << program << " [--port N] [--root ORDNER] [--publish-every SEKUNDEN] [--slow-ms N]\n"
+    out << "Aufruf: " << program
+        << " [--port N] [--root ORDNER] [--publish-every SEKUNDEN] [--slow-ms N] [--announce-version VERSION]\n"
         << "  --port N                  Port auf 127.0.0.1 (0 = ein freier Port; Vorgabe 8765)\n"
         << "  --root ORDNER             Ordner der Seite (Vorgabe: " << TEVLO_DEMO_SITE_DIR << ")\n"
         << "  --publish-every SEKUNDEN  alle SEKUNDEN einen neuen Artikel auf der Startseite veröffentlichen\n"
         << "  (das Signal SIGUSR1 veröffentlicht sofort einen)\n"
         << "  --slow-ms N               jede Antwort um N Millisekunden verzögern\n"
+        << "  --announce-version VERSION  VERSION als neueste Version in versions.txt und versions.html anbieten\n"
+        << "  (das Signal SIGUSR2 kündigt sofort eine Version an, die eine Stufe neuer ist)\n"
         << "Die erste Zeile der Ausgabe ist die Basisadresse, z. B. http://127.0.0.1:8765/\n";
 }
 
@@ -75,6 +84,22 @@ bool parse_number(std::string_view text, Number& value) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, value);
     return ec == std::errc() && ptr == end;
+}
+
+// The numbers of a version such as 2026.06.05.2; empty when it is none.
+std::vector<unsigned long> version_numbers(std::string_view text) {
+    std::vector<unsigned long> numbers;
+    while (!text.empty()) {
+        const std::size_t dot = text.find('.');
+        const std::string_view piece = text.substr(0, dot);
+        text = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
+        unsigned long number = 0;
+        if (piece.empty() || !parse_number(piece, number)) {
+            return {};
+        }
+        numbers.push_back(number);
+    }
+    return numbers;
 }
 
 // Returns nullopt after printing the reason; `help` is set for --help.
@@ -101,6 +126,9 @@ std::optional<Options> parse_options(int argc, char** argv, bool& help) {
             ok = parse_number(value, options.publish_every_seconds) && options.publish_every_seconds >= 0.0;
         } else if (name == "--slow-ms") {
             ok = parse_number(value, options.slow_ms) && options.slow_ms >= 0;
+        } else if (name == "--announce-version") {
+            options.announce_version = std::string(value);
+            ok = !version_numbers(value).empty();
         } else {
             std::cerr << "Unbekannte Option: " << name << '\n';
             return std::nullopt;
@@ -390,7 +418,9 @@ const std::string& not_found_page() {
 
 class Site {
 public:
-    explicit Site(fs::path root) : root_(std::move(root)), front_page_(root_ / "index.html") {}
+    explicit Site(fs::path root)
+        : root_(std::move(root)), front_page_(root_ / "index.html"),
+          maker_dir_(root_ / "tevlo-software" / "TevloNewsTray") {}
 
     Reply resolve(const std::string& path) const {
         if (path.empty() || path.front() != '/') {
@@ -453,6 +483,12 @@ public:
                 modified = std::max(modified, published_.back().when);
             }
         }
+        if (resolved.parent_path() == maker_dir_) {
+            const std::lock_guard lock(mutex_);
+            if (!announced_.empty() && insert_announcements(resolved.filename().string(), *body)) {
+                modified = std::max(modified, announced_.back().when);
+            }
+        }
         return {200, std::move(*body), content_type_for(resolved), modified, {}};
     }
 
@@ -470,7 +506,84 @@ public:
         return item;
     }
 
+    // Offers `version` as the newest release, or, when it is empty, a version
+    // one step newer than the newest one offered so far. Returns it.
+    std::string announce(std::string version, Seconds when) {
+        const std::lock_guard lock(mutex_);
+        if (version.empty()) {
+            std::vector<unsigned long> newest = newest_version();
+            if (newest.empty()) {
+                newest = {1};
+            } else {
+                ++newest.back();
+            }
+            for (const unsigned long number : newest) {
+                version += (version.empty() ? "" : ".") + std::to_string(number);
+            }
+        }
+        announced_.push_back({version, when});
+        return version;
+    }
+
 private:
+    struct Announcement {
+        std::string version;
+        Seconds when;
+    };
+
+    // The greatest version in the maker's versions.txt and the announcements.
+    // Needs mutex_.
+    std::vector<unsigned long> newest_version() const {
+        std::vector<unsigned long> newest;
+        const std::string text = read_file(maker_dir_ / "versions.txt").value_or("");
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            newest = std::max(newest, version_numbers(trim(std::string_view(line).substr(0, line.find('|')))));
+        }
+        for (const Announcement& item : announced_) {
+            newest = std::max(newest, version_numbers(item.version));
+        }
+        return newest;
+    }
+
+    // The announced versions, newest first, at the top of the version list of
+    // versions.txt or versions.html; false for other files. Needs mutex_.
+    bool insert_announcements(const std::string& file_name, std::string& body) const {
+        std::string lines;
+        for (auto item = announced_.rbegin(); item != announced_.rend(); ++item) {
+            if (file_name == "versions.txt") {
+                lines += item->version + " | Neue Version | Eine neuere Ausgabe mit Verbesserungen\n";
+            } else {
+                lines += "<tr><td>" + item->version +
+                         "</td><td>Neue Version</td><td>Eine neuere Ausgabe mit Verbesserungen</td></tr>\n";
+            }
+        }
+        if (file_name == "versions.txt") {
+            // Below the comment lines at the head of the file.
+            std::size_t at = 0;
+            while (at < body.size() && body[at] == '#') {
+                const std::size_t end = body.find('\n', at);
+                at = end == std::string::npos ? body.size() : end + 1;
+            }
+            body.insert(at, lines);
+            return true;
+        }
+        if (file_name == "versions.html") {
+            constexpr std::string_view table_body = "<tbody>\n";
+            if (const std::size_t at = body.find(table_body); at != std::string::npos) {
+                body.insert(at + table_body.size(), lines);
+            }
+            constexpr std::string_view newest = "Die neueste Version ist ";
+            if (const std::size_t at = body.find(newest); at != std::string::npos) {
+                if (const std::size_t end = body.find(". ", at); end != std::string::npos) {
+                    body.replace(at + newest.size(), end - at - newest.size(), announced_.back().version);
+                }
+            }
+            return true;
+        }
+        return false;
+    }
+
     static bool safe_segment(const std::string& segment) {
         return segment.front() != '.' && segment.find_first_of(std::string_view("\\:\0", 3)) == std::string::npos;
     }
@@ -506,9 +619,17 @@ private:
 
     fs::path root_;
     fs::path front_page_;
+    fs::path maker_dir_;
     mutable std::mutex mutex_;
     std::vector<Publication> published_;
+    std::vector<Announcement> announced_;
 };
+
+void announce_now(Site& site, std::string version) {
+    const std::string announced =
+        site.announce(std::move(version), std::chrono::floor<std::chrono::seconds>(Clock::now()));
+    std::cerr << "Neue Version angekündigt: " + announced + "\n" << std::flush;
+}
 
 void publish_now(Site& site) {
     const Publication item = site.publish(std::chrono::floor<std::chrono::seconds>(Clock::now()));
@@ -575,6 +696,9 @@ int main(int argc, char** argv) {
     }
 
     Site site(root);
+    if (!options->announce_version.empty()) {
+        announce_now(site, options->announce_version);
+    }
     httplib::Server server;
     server.Get(".*", [&site, &options](const httplib::Request& request, httplib::Response& response) {
         serve(site, *options, request, response);
@@ -600,6 +724,7 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, request_stop);
 #ifdef SIGUSR1
     std::signal(SIGUSR1, request_publication);
+    std::signal(SIGUSR2, request_announcement);
 #endif
 #ifdef SIGPIPE
     std::signal(SIGPIPE, SIG_IGN);
@@ -634,10 +759,14 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     std::sig_atomic_t published_on_request = 0;
+    std::sig_atomic_t announced_on_request = 0;
     while (g_stop_requested == 0 && !listener_done) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         for (; published_on_request != g_publish_requests; ++published_on_request) {
             publish_now(site);
+        }
+        for (; announced_on_request != g_announce_requests; ++announced_on_request) {
+            announce_now(site, {});
         }
     }
     if (publisher.joinable()) {

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <csignal>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -114,6 +115,41 @@ void check_publishing(const std::string& program) {
     expect(server.terminate() == 0, "SIGTERM beendet auch den veröffentlichenden Server");
 }
 
+void check_announcing(const std::string& program) {
+    ServerProcess server(program, {"--port", "0", "--announce-version", "2026.12.24"}, true);
+    if (server.port() <= 0) {
+        expect(false, "Server mit --announce-version startet");
+        return;
+    }
+    httplib::Client client("127.0.0.1", server.port());
+    client.set_connection_timeout(2s);
+    client.set_read_timeout(2s);
+    const auto versions = [&client] {
+        auto answer = client.Get("/tevlo-software/TevloNewsTray/versions.txt");
+        return answer ? answer->body : std::string();
+    };
+    const std::string announced = versions();
+    const auto first_entry = [](const std::string& text) {
+        std::size_t at = 0;
+        while (at < text.size() && text[at] == '#') at = text.find('\n', at) + 1;
+        return text.substr(at, text.find(' ', at) - at);
+    };
+    expect(first_entry(announced) == "2026.12.24", "die angekündigte Version steht oben in versions.txt");
+    auto page = client.Get("/tevlo-software/TevloNewsTray/versions.html");
+    expect(page && page->body.find("<tbody>\n<tr><td>2026.12.24</td>") != std::string::npos &&
+               page->body.find("Die neueste Version ist 2026.12.24.") != std::string::npos,
+           "und in versions.html");
+
+    server.send_signal(SIGUSR2);
+    std::string next;
+    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    while (first_entry(next = versions()) == "2026.12.24" && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);
+    }
+    expect(first_entry(next) == "2026.12.25", "SIGUSR2 kündigt die nächste Stufe an, war: " + first_entry(next));
+    expect(server.terminate() == 0, "SIGTERM beendet den ankündigenden Server");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -123,6 +159,7 @@ int main(int argc, char** argv) {
     }
     check_site(argv[1]);
     check_publishing(argv[1]);
+    check_announcing(argv[1]);
     if (g_failures == 0) {
         std::cout << "Demo-Server in Ordnung.\n";
     }

@@ -73,6 +73,8 @@ public:
         return colon == std::string::npos ? 0 : std::stoi(base_url_.substr(colon + 1));
     }
 
+    void send_signal(int number) const { kill(pid_, number); }
+
     // The exit status after SIGTERM, or nothing when the server did not end in time.
     std::optional<int> terminate() {
         kill(pid_, SIGTERM);
