@@ -63,10 +63,13 @@ void TevloNewsWatcherApp::_apply_update_check_result(const updates::UpdateOutcom
                       outcome.remote_version.empty() ? std::string("unbekannt") : outcome.remote_version,
                       outcome.newer_available);
     const bool announce = outcome.newer_available && !outcome.remote_version.empty();
-    _refresh_update_center_status(announce ? "Neue Version gefunden: " + outcome.remote_version
-                                           : std::string("Keine neuere Version gefunden."));
+    const std::string result =
+        announce ? "Neue Version gefunden: " + outcome.remote_version : std::string("Keine neuere Version gefunden.");
+    _refresh_update_center_status(result);
     if (announce) {
         _show_update_notice(outcome.remote_version);
+        // The notice recorded the version; the centre shows it at once.
+        _refresh_update_center_status(result);
     }
 }
 

@@ -57,6 +57,7 @@ TEST_F(UpdateTest, ANewerPublishedVersionIsRecordedAndOfferedWithTheVersionsPage
         versions_url = server.url("/neu/versions.txt");
         auto app = make_app();
         prompts->yes_answer = yes;
+        app->show_update_center_window();
         app->_queue_startup_update_check();
         EXPECT_TRUE(case_log.logged("INFO", "Update-Pruefung gestartet | grund=Programmstart"));
         ASSERT_TRUE(wait_for_log(case_log, "Update-Hinweis angezeigt"));
@@ -71,6 +72,9 @@ TEST_F(UpdateTest, ANewerPublishedVersionIsRecordedAndOfferedWithTheVersionsPage
         EXPECT_EQ(stored("LastUpdateNoticeVersion"), platform::RegValue::text("2026.07.01"));
         EXPECT_EQ(stored("LastUpdateCheckIso"), platform::RegValue::text("2026-12-15T09:05:00"));
         EXPECT_FALSE(AppProbe(*app).updates().running());
+        const std::string status = AppProbe(*app).update_center_window()->status_text().toStdString();
+        EXPECT_TRUE(status.starts_with("Neue Version gefunden: 2026.07.01\n\n")) << status;
+        EXPECT_NE(status.find("Zuletzt gemeldete Online-Version: 2026.07.01\n"), std::string::npos) << status;
         app.reset();
         std::filesystem::remove(hive_file);
     }
