@@ -408,6 +408,27 @@ std::string format_display_date(chrono::local_seconds moment) { return display_d
 
 std::string format_display_minute(chrono::local_seconds moment) { return display_minute(local_time_of(moment)); }
 
+std::string format_display_second(chrono::local_seconds moment) {
+    const LocalTime time = local_time_of(moment);
+    std::string text = display_minute(time);
+    text += ':';
+    append_number(text, time.second, 2);
+    return text;
+}
+
+std::string format_file_stamp(chrono::local_seconds moment) {
+    const LocalTime time = local_time_of(moment);
+    std::string text;
+    append_number(text, year_of(time), 4);
+    append_number(text, month_of(time), 2);
+    append_number(text, day_of(time), 2);
+    text += '-';
+    append_number(text, time.hour, 2);
+    append_number(text, time.minute, 2);
+    append_number(text, time.second, 2);
+    return text;
+}
+
 DateTimePair _sanitize_known_time(const nlohmann::json& value) {
     return sanitize_known_time(value);
 }

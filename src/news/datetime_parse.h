@@ -83,6 +83,10 @@ std::string format_iso_second(std::chrono::local_seconds moment);
 std::string format_display_datetime(std::chrono::local_seconds moment);
 std::string format_display_date(std::chrono::local_seconds moment);
 std::string format_display_minute(std::chrono::local_seconds moment);
+// "05.06.2026 14:03:09"
+std::string format_display_second(std::chrono::local_seconds moment);
+// "20260605-140309", for file names.
+std::string format_file_stamp(std::chrono::local_seconds moment);
 
 // The publication or modification time a page declares in its meta elements
 // or its JSON-LD data; two empty texts when it declares none.
