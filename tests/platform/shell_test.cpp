@@ -1,5 +1,6 @@
 #include "platform/shell.h"
 
+#include "platform/fork_pipe.h"
 #include "support/temp_home.h"
 #include "support/text_files.h"
 
@@ -7,6 +8,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
@@ -115,19 +118,84 @@ TEST_F(ShellTest, EveryArgumentArrivesAsItIs) {
     EXPECT_FALSE(fs::exists(fs::current_path() / "gotcha"));
 }
 
-TEST_F(ShellTest, FilesGoToXdgOpenAndProgramsWithAFolderAreStartedDirectly) {
-    const fs::path file = home.path() / "Bericht vom 1. Mai.txt";
-    ASSERT_TRUE(shell->open_file(file));
-    EXPECT_EQ(received("xdg-open"), (Args{file.string()}));
-
+TEST_F(ShellTest, ProgramsWithAFolderAreStartedDirectlyAndThunderbirdIsFoundOnThePath) {
     const fs::path folder = home.path() / "Mein Programm";
     fs::create_directories(folder);
     fs::rename(bin / "recorder", folder / "recorder");
     ASSERT_TRUE(shell->start_program(folder / "recorder", {"eins"}));
     EXPECT_EQ(received("recorder"), Args{"eins"});
+
+    EXPECT_EQ(shell->find_thunderbird(), std::nullopt);
+    fs::create_directories(home.path() / "nicht-ausfuehrbar");
+    std::ofstream(home.path() / "nicht-ausfuehrbar" / "thunderbird") << "#!/bin/sh\n";
+    write_script("thunderbird", "exit 0\n");
+    setenv("PATH", ((home.path() / "nicht-ausfuehrbar").string() + ":" + bin.string()).c_str(), 1);
+    EXPECT_EQ(shell->find_thunderbird(), bin / "thunderbird") << "only an executable file counts";
 }
 
-TEST_F(ShellTest, MailsGoToXdgEmailWithTheAttachmentOnlyWhenThereIsOne) {
+// GIO reads the desktop's folders once per process, so each desktop gets a
+// child process of its own. The child reports 'y' or 'n' per request.
+std::string in_desktop(const fs::path& home, bool with_mailer, const std::function<std::string()>& requests) {
+    testing::ForkPipe answer;
+    const pid_t child = fork();
+    if (child == 0) {
+        answer.close_read();
+        const fs::path data = home / (with_mailer ? "mit" : "ohne");
+        const fs::path system = home / "system";
+        fs::create_directories(data / "applications");
+        fs::create_directories(system);
+        // The system's type database, but none of the system's applications.
+        std::error_code ignored;
+        fs::create_directory_symlink("/usr/share/mime", system / "mime", ignored);
+        setenv("XDG_DATA_HOME", data.c_str(), 1);
+        setenv("XDG_DATA_DIRS", system.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (data / "config").c_str(), 1);
+        if (with_mailer) {
+            std::ofstream(data / "applications" / "tevlo-test-mailer.desktop")
+                << "[Desktop Entry]\nType=Application\nName=Testpost\nExec=recorder %u\n"
+                   "MimeType=message/rfc822;x-scheme-handler/mailto;\n";
+            // The user's choice, as a desktop's settings write it.
+            fs::create_directories(data / "config");
+            std::ofstream(data / "config" / "mimeapps.list")
+                << "[Default Applications]\nmessage/rfc822=tevlo-test-mailer.desktop\n"
+                   "x-scheme-handler/mailto=tevlo-test-mailer.desktop\n";
+        }
+        for (const char c : requests()) answer.write_byte(c);
+        _exit(0);
+    }
+    answer.close_write();
+    std::string answers;
+    for (char c = answer.read_byte(); c != '\0'; c = answer.read_byte()) answers += c;
+    int status = 0;
+    waitpid(child, &status, 0);
+    return answers;
+}
+
+TEST_F(ShellTest, FilesAndLinksOpenOnlyWhenTheDesktopHasAProgramForThem) {
+    const fs::path draft = home.path() / "Bericht vom 1. Mai.eml";
+    std::ofstream(draft) << "To: a@b.example\r\nSubject: x\r\n\r\nText\r\n";
+    const std::string link = "mailto:support@tevlo-software.example?subject=Fehlerbericht%20Tevlo";
+    const auto both = [&] {
+        return std::string(1, shell->open_file(draft) ? 'y' : 'n') + (shell->open_link(link) ? 'y' : 'n');
+    };
+    EXPECT_EQ(in_desktop(home.path(), false, both), "nn") << "no program, no claim";
+
+    EXPECT_EQ(in_desktop(home.path(), true, [&] {
+                  const std::string opened(1, shell->open_file(draft) ? 'y' : 'n');
+                  const Args file_args = received("recorder");
+                  const std::string linked(1, shell->open_link(link) ? 'y' : 'n');
+                  const Args link_args = received("recorder");
+                  const bool right = file_args.size() == 1 && (file_args[0] == draft.string() ||
+                                                               file_args[0] == "file://" + draft.string() ||
+                                                               file_args[0].ends_with("Bericht%20vom%201.%20Mai.eml")) &&
+                                     link_args == Args{link};
+                  return opened + linked + (right ? "y" : "n");
+              }),
+              "yyy")
+        << "the desktop's mail program got the draft and the link";
+}
+
+TEST_F(ShellTest, MailsGoToXdgEmailWhichMustFindAMailProgram) {
     MailDraft draft{.to = "support@tevlo-software.example",
                     .subject = "Fehlerbericht: \"Abruf\" schlägt fehl",
                     .body = "Zeile 1\nZeile 2 $(id)",
@@ -140,6 +208,20 @@ TEST_F(ShellTest, MailsGoToXdgEmailWithTheAttachmentOnlyWhenThereIsOne) {
     ASSERT_TRUE(shell->compose_mail(draft));
     EXPECT_EQ(received("xdg-email"), (Args{"--subject", draft.subject, "--body", draft.body, "--attach",
                                            draft.attachment.string(), "support@tevlo-software.example"}));
+
+    // No mail program found: xdg-email says so with its exit status.
+    write_script("xdg-email", "exit 3\n");
+    EXPECT_FALSE(shell->compose_mail(draft));
+
+    // The mail program runs in xdg-email's place until the user is done.
+    const fs::path fifo = home.path() / "fertig";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    write_script("xdg-email", "read line < '" + fifo.string() + "'\nexit 3\n");
+    EXPECT_TRUE(open_system_shell(std::chrono::milliseconds(50))->compose_mail(draft));
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "\n", 1), 1);
+    ::close(fd);
 }
 
 TEST_F(ShellTest, ProgramsThatCannotStartGiveFalse) {
@@ -154,7 +236,6 @@ TEST_F(ShellTest, ProgramsThatCannotStartGiveFalse) {
     fs::remove(bin / "xdg-email");
     setenv("PATH", bin.c_str(), 1);
     EXPECT_FALSE(shell->open_url("https://news.tevlo.example/"));
-    EXPECT_FALSE(shell->open_file(home.path()));
     EXPECT_FALSE(shell->compose_mail(MailDraft{.to = "a@b.example", .subject = "", .body = "", .attachment = {}}));
 }
 

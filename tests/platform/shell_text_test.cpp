@@ -30,12 +30,9 @@ TEST(WindowsShellText, CommandLinesSplitBackIntoTheSameArguments) {
     }
 }
 
-TEST(WindowsShellText, MailtoAddressesEncodeEverythingButPlainCharacters) {
-    EXPECT_EQ(mailto_address("support@tevlo-software.example", "Fehlerbericht: Abruf", "Zeile 1\nZeile 2"),
-              "mailto:support@tevlo-software.example?subject=Fehlerbericht%3A%20Abruf&body=Zeile%201%0D%0AZeile%202");
-    EXPECT_EQ(mailto_address("a@b.example", "Grüße", "&=?#%+\r\n\n"),
-              "mailto:a@b.example?subject=Gr%C3%BC%C3%9Fe&body=%26%3D%3F%23%25%2B%0D%0A%0D%0A");
-    EXPECT_EQ(mailto_address("", "", ""), "mailto:?subject=&body=");
+TEST(WindowsShellText, MailLinesEndInCarriageReturnAndLineFeed) {
+    EXPECT_EQ(crlf_lines("Guten Tag,\n\nZeile\r\nEnde\n"), "Guten Tag,\r\n\r\nZeile\r\nEnde\r\n");
+    EXPECT_EQ(crlf_lines(""), "");
 }
 
 }  // namespace

@@ -29,24 +29,6 @@ void append_argument(std::string& line, const std::string& argument) {
     line += '"';
 }
 
-// Everything but the unreserved characters of RFC 3986 and `keep`.
-void append_encoded(std::string& out, std::string_view text, std::string_view keep = {}) {
-    constexpr std::string_view hex = "0123456789ABCDEF";
-    for (const char c : text) {
-        const unsigned byte = static_cast<unsigned char>(c);
-        const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-                           (byte >= '0' && byte <= '9') || std::string_view("-._~").find(c) != std::string_view::npos ||
-                           keep.find(c) != std::string_view::npos;
-        if (plain) {
-            out += c;
-        } else {
-            out += '%';
-            out += hex[byte >> 4];
-            out += hex[byte & 0x0F];
-        }
-    }
-}
-
 }  // namespace
 
 std::string command_line(const std::string& program, const std::vector<std::string>& arguments) {
@@ -60,21 +42,16 @@ std::string command_line(const std::string& program, const std::vector<std::stri
     return line;
 }
 
-std::string mailto_address(const std::string& to, const std::string& subject, const std::string& body) {
-    std::string address = "mailto:";
-    append_encoded(address, to, "@");
-    address += "?subject=";
-    append_encoded(address, subject);
-    address += "&body=";
-    std::string body_lines;
-    for (std::size_t i = 0; i < body.size(); ++i) {
-        if (body[i] == '\n' && (i == 0 || body[i - 1] != '\r')) {
-            body_lines += '\r';
+std::string crlf_lines(const std::string& text) {
+    std::string lines;
+    lines.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) {
+            lines += '\r';
         }
-        body_lines += body[i];
+        lines += text[i];
     }
-    append_encoded(address, body_lines);
-    return address;
+    return lines;
 }
 
 }  // namespace tevlo::platform::win

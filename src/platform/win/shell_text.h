@@ -12,8 +12,7 @@ namespace tevlo::platform::win {
 // exactly the program and these arguments (UTF-8 in, UTF-8 out).
 std::string command_line(const std::string& program, const std::vector<std::string>& arguments);
 
-// A mailto: address with the subject and body percent-encoded as UTF-8; line
-// ends in the body become CR LF, as mail wants them.
-std::string mailto_address(const std::string& to, const std::string& subject, const std::string& body);
+// The text with every bare line feed made CR LF, as mail wants its lines.
+std::string crlf_lines(const std::string& text);
 
 }  // namespace tevlo::platform::win
