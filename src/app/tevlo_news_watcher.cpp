@@ -32,6 +32,7 @@ AppServices AppServices::system() {
         .prompts = std::make_unique<ui::QtUserPrompts>(),
         .speech = platform::open_system_speech_engine(),
         .shell = platform::open_system_shell(),
+        .autostart = platform::open_system_autostart(),
         .fetch = [](const news::FetchRequest& request) { return news::fetch_latest_articles(request); },
         .check_for_updates =
             [](std::stop_token stop) { return updates::check_for_updates(site().WEBSITE_VERSIONS_URL, std::move(stop)); },
@@ -56,6 +57,7 @@ TevloNewsWatcherApp::TevloNewsWatcherApp(AppServices services)
       clock_(std::move(services.clock)),
       prompts_(std::move(services.prompts)),
       shell_(std::move(services.shell)),
+      autostart_(std::move(services.autostart)),
       fetch_(std::move(services.fetch)),
       _ui_queue(std::make_shared<UiQueue>()),
       announcer_(std::move(services.speech)),
@@ -212,7 +214,7 @@ void TevloNewsWatcherApp::_set_entry_lists(news::EntryLists lists) {
 }
 
 // Stand-bys: these subsystems arrive in later builds.
-void TevloNewsWatcherApp::apply_autostart(bool) {}
+void TevloNewsWatcherApp::_refresh_diagnostics_window() {}
 void TevloNewsWatcherApp::_show_setup_wizard_if_needed() {}
 void TevloNewsWatcherApp::show_log_window() {}
 void TevloNewsWatcherApp::report_issue() {}

@@ -12,6 +12,7 @@
 #include "notify/reminder_series.h"
 #include "notify/tray_menu.h"
 #include "notify/tray_state.h"
+#include "platform/autostart.h"
 #include "platform/shell.h"
 #include "platform/speech_engine.h"
 #include "settings/app_settings.h"
@@ -50,6 +51,8 @@ struct AppServices {
     std::shared_ptr<platform::SpeechEngine> speech;
     // Opens web addresses and files, starts programs, composes mails.
     std::unique_ptr<platform::Shell> shell;
+    // Where the system keeps the user's start entry and what it runs.
+    std::unique_ptr<platform::Autostart> autostart;
     // One check of the site; runs on the worker thread.
     std::function<news::NewsFetchResult(const news::FetchRequest&)> fetch;
     // One download of the maker's versions text; runs on an update thread and
@@ -105,6 +108,12 @@ public:
     void clear_archive();
     void _sync_entry_times_at_start();
     void _maybe_write_local_entry_times();
+
+    // Autostart: written at every start and on every change of the switch.
+    void apply_autostart(bool enabled);
+    // The diagnostics' repair: writes every start entry again from the current
+    // switch and saves; the outcome is shown in a message box.
+    void _repair_autostart_from_diagnostics();
 
     // Tray icon, state and menu.
     void _refresh_visual_state();
@@ -172,13 +181,15 @@ public:
     const AppSettings& current_settings() const { return settings; }
     TrayState tray_state() const { return current_state; }
     const std::string& tray_state_text() const { return current_state_text; }
+    // Where the start entries are, for the diagnostics and the error report.
+    const platform::Autostart& autostart_places() const { return *autostart_; }
 
 private:
     friend class AppProbe;
     friend class HeadlinesBridge;
 
     // Steps whose subsystems are not part of this build yet.
-    void apply_autostart(bool enabled);
+    void _refresh_diagnostics_window();
     void _show_setup_wizard_if_needed();
     void show_log_window();
     void report_issue();
@@ -220,6 +231,7 @@ private:
     std::unique_ptr<Clock> clock_;
     std::unique_ptr<UserPrompts> prompts_;
     std::unique_ptr<platform::Shell> shell_;
+    std::unique_ptr<platform::Autostart> autostart_;
     std::function<news::NewsFetchResult(const news::FetchRequest&)> fetch_;
     std::filesystem::path _archive_path;
     std::filesystem::path _entry_times_path;

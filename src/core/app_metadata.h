@@ -65,6 +65,8 @@ inline constexpr std::string_view REGISTRY_STARTUP_APPROVED_STARTUP_FOLDER_KEY =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\StartupFolder";
 inline constexpr std::string_view AUTOSTART_VALUE_NAME = APP_NAME;
 inline constexpr std::string_view AUTOSTART_STARTUP_SHORTCUT_NAME = "Tevlo News Watcher.lnk";
+// What Windows stores in the StartupApproved keys for an entry the user allows.
+inline constexpr std::array<std::uint8_t, 12> STARTUP_APPROVED_ENABLED_BYTES = {0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 inline constexpr std::string_view START_MENU_VENDOR = "TevloSoftware";
 inline constexpr std::string_view START_MENU_FOLDER = "Tevlo News Watcher";
 inline constexpr std::string_view MUTEX_NAME = "Local\\TevloNewsWatcherTray";

@@ -2,23 +2,32 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace tevlo::platform {
 
-// The per-user folder whose entries the system starts at login.
+// Where the system keeps this user's start entry of the program, and what it
+// runs at login.
 class Autostart {
 public:
     virtual ~Autostart() = default;
-    // Whether this system has such a folder for the user, or one could be made
-    // there.
-    virtual bool can_autostart() const = 0;
-    // Where the entries go; empty when the system names no such folder.
-    virtual std::filesystem::path startup_folder() const = 0;
+    // What the system runs at login: the running program's full path, links
+    // resolved, in double quotes, no arguments.
+    virtual std::string autostart_command() const = 0;
+    // The per-user entry the system starts at login.
+    virtual std::filesystem::path startup_entry_path() const = 0;
+    // The installed entry the login entry is a copy of.
+    virtual std::filesystem::path installed_entry_path() const = 0;
 };
 
-// Windows: the user's Startup folder; true when it exists.
-// Linux: $XDG_CONFIG_HOME/autostart (default ~/.config/autostart); true when
-// it exists or its nearest existing parent lets the user create it.
+// Windows: the shortcut in the Startup folder under %APPDATA% (else the
+// profile's AppData\Roaming), copied from the installation's start-menu shortcut.
+// Linux: $XDG_CONFIG_HOME/autostart/tevlo-news-watcher.desktop, copied from the
+// desktop entry found first in $XDG_DATA_HOME and $XDG_DATA_DIRS.
 std::unique_ptr<Autostart> open_system_autostart();
+
+// Copies `from` over `to`, its access and modification times included.
+// Throws std::filesystem::filesystem_error.
+void copy_file_with_times(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace tevlo::platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/app_settings.h"
+#include "platform/autostart.h"
 #include "platform/registry_hive.h"
 
 #include <memory>
@@ -40,9 +41,22 @@ public:
     // under the settings key as INSTALLATION_ID_VALUE_NAME; 32 hex digits.
     std::string installation_id();
 
+    // Carries the user's autostart switch into every per-user start entry: the
+    // Run value, its StartupApproved value, the entry in the startup folder and
+    // that folder's StartupApproved value. Writing the same state again changes
+    // nothing. Only a failure at the Run value reaches the caller
+    // (platform::RegistryError); the rest is logged as a warning and skipped.
+    void apply_autostart(bool enabled, const platform::Autostart& places);
+
 private:
     // The stored value as it is; read errors are logged and read as missing.
     std::optional<platform::RegValue> _read_raw(std::string_view name);
+
+    void _apply_startup_approved(bool enabled);
+    void _apply_startup_folder_shortcut(bool enabled, const platform::Autostart& places);
+    void _apply_startup_folder_approved(bool enabled);
+    // Writes the "enabled" bytes under `key`, or deletes the value.
+    void _write_startup_approved(std::string_view key, std::string_view name, bool enabled);
 
     std::unique_ptr<platform::RegistryHive> hive_;
     std::string key_;

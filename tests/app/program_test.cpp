@@ -113,6 +113,27 @@ TEST_F(ProgramTest, RunsOnceEndsOnTerminationAndLeavesItsSettings) {
     EXPECT_TRUE(third.waitForFinished(30000));
 }
 
+TEST_F(ProgramTest, StartedThroughALinkTheAutostartRunsTheProgramFileItself) {
+    // As the installation's link in bin/ starts it.
+    const fs::path link = home.path() / "bin" / "tevlo-news-watcher";
+    fs::create_directories(link.parent_path());
+    fs::create_symlink(TEVLO_PROGRAM_PATH, link);
+    const fs::path installed = home.data_dir() / "applications" / "tevlo-news-watcher.desktop";
+    fs::create_directories(installed.parent_path());
+    std::ofstream(installed) << "[Desktop Entry]\nType=Application\nName=Tevlo News Watcher\n";
+
+    QProcess tray;
+    start(tray, {}, QString::fromStdString(link.string()));
+    ASSERT_TRUE(wait_for_log("Tray-Icon Start angefordert")) << read_file(log_file);
+    tray.terminate();
+    ASSERT_TRUE(tray.waitForFinished(30000));
+
+    const auto hive = nlohmann::json::parse(read_file(hive_file));
+    EXPECT_EQ(hive["keys"]["Software\\Microsoft\\Windows\\CurrentVersion\\Run"]["Tevlo News Watcher"]["value"],
+              "\"" + fs::canonical(TEVLO_PROGRAM_PATH).string() + "\"");
+    EXPECT_EQ(read_file(home.config_dir() / "autostart" / "tevlo-news-watcher.desktop"), read_file(installed));
+}
+
 // The demo site, served on a free port for one test.
 class DemoSite {
 public:

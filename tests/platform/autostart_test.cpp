@@ -1,94 +1,129 @@
 #include "platform/autostart.h"
 
-#include "platform/fork_pipe.h"
 #include "support/temp_home.h"
+#include "support/text_files.h"
 
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace tevlo::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-TEST(Autostart, TheFolderFollowsTheConfigFolderAndCountsWhenItIsOrCanBeMade) {
+constexpr const char* entry_name = "tevlo-news-watcher.desktop";
+
+// "$HOME" in an environment value stands for the temporary home.
+void set_env(const char* name, const char* value, const fs::path& home) {
+    if (value == nullptr) {
+        unsetenv(name);
+        return;
+    }
+    std::string text = value;
+    for (size_t at = text.find("$HOME"); at != std::string::npos; at = text.find("$HOME")) {
+        text.replace(at, 5, home.string());
+    }
+    setenv(name, text.c_str(), 1);
+}
+
+TEST(Autostart, ThePlacesFollowTheXdgFolders) {
     const struct {
         const char* what;
-        const char* config;  // XDG_CONFIG_HOME below the home; nullptr: unset
-        const char* folder;  // made below the home beforehand
-        const char* file;    // made below the home beforehand
-        const char* expected;
-        bool can;
+        const char* config_home;
+        const char* data_home;
+        const char* data_dirs;
+        std::vector<const char*> installed_in;  // folders below the home that hold the entry
+        const char* startup_folder;             // below the home
+        const char* installed_folder;           // below the home
     } cases[] = {
-        {"set, folder missing", "cfg", nullptr, nullptr, "cfg/autostart", true},
-        {"unset", nullptr, nullptr, nullptr, ".config/autostart", true},
-        {"folder there", "cfg", "cfg/autostart", nullptr, "cfg/autostart", true},
-        {"several folders missing", "a/b/c", nullptr, nullptr, "a/b/c/autostart", true},
-        {"a file in its place", "cfg", "cfg", "cfg/autostart", "cfg/autostart", false},
-        {"a file on the way", "file/cfg", nullptr, "file", "file/cfg/autostart", false},
+        {"unset, nothing installed", nullptr, nullptr, "$HOME/sys", {}, ".config/autostart",
+         ".local/share/applications"},
+        {"set, nothing installed", "$HOME/cfg", "$HOME/data", "$HOME/a:$HOME/b", {}, "cfg/autostart",
+         "data/applications"},
+        {"installed in the second system folder", "$HOME/cfg", "$HOME/data", "$HOME/a:$HOME/b", {"b/applications"},
+         "cfg/autostart", "b/applications"},
+        {"the first system folder wins", nullptr, nullptr, "$HOME/a:$HOME/b", {"b/applications", "a/applications"},
+         ".config/autostart", "a/applications"},
+        {"the user's own folder wins", nullptr, "$HOME/data", "$HOME/a", {"a/applications", "data/applications"},
+         ".config/autostart", "data/applications"},
+        {"relative and empty values are ignored", "cfg", "data", "a::$HOME/b", {"b/applications"},
+         ".config/autostart", "b/applications"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const testing::TempHome home;
-        if (c.config) {
-            setenv("XDG_CONFIG_HOME", (home.path() / c.config).c_str(), 1);
-        } else {
-            unsetenv("XDG_CONFIG_HOME");
-        }
-        if (c.folder) {
-            fs::create_directories(home.path() / c.folder);
-        }
-        if (c.file) {
-            std::ofstream(home.path() / c.file) << "x";
+        set_env("XDG_CONFIG_HOME", c.config_home, home.path());
+        set_env("XDG_DATA_HOME", c.data_home, home.path());
+        set_env("XDG_DATA_DIRS", c.data_dirs, home.path());
+        for (const char* folder : c.installed_in) {
+            fs::create_directories(home.path() / folder);
+            std::ofstream(home.path() / folder / entry_name) << "[Desktop Entry]\n";
         }
         const auto autostart = open_system_autostart();
-        EXPECT_EQ(autostart->startup_folder(), home.path() / c.expected);
-        EXPECT_EQ(autostart->can_autostart(), c.can);
+        EXPECT_EQ(autostart->startup_entry_path(), home.path() / c.startup_folder / entry_name);
+        EXPECT_EQ(autostart->installed_entry_path(), home.path() / c.installed_folder / entry_name);
     }
 }
 
-TEST(Autostart, AFolderThatCannotBeMadeDoesNotCount) {
+TEST(Autostart, TheCommandIsTheRunningProgramResolvedAndQuoted) {
+    const std::string command = open_system_autostart()->autostart_command();
+    EXPECT_EQ(command, "\"" + fs::canonical("/proc/self/exe").string() + "\"");
+}
+
+timespec file_time(long long seconds, long nanoseconds) { return {static_cast<time_t>(seconds), nanoseconds}; }
+
+TEST(Autostart, TheCopyReplacesTheTargetAndKeepsTheSourceTimes) {
     const testing::TempHome home;
-    fs::permissions(home.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                     fs::perms::others_read | fs::perms::others_exec);
-    fs::create_directories(home.path() / "locked");
-    fs::permissions(home.path() / "locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                                fs::perms::group_exec | fs::perms::others_read |
-                                                fs::perms::others_exec);
-    setenv("XDG_CONFIG_HOME", (home.path() / "locked" / "cfg").c_str(), 1);
-    const auto autostart = open_system_autostart();
-    if (geteuid() != 0) {
-        EXPECT_FALSE(autostart->can_autostart());
-        return;
-    }
-    // Root writes into read-only folders; a user without rights is asked.
-    testing::ForkPipe answer;
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        answer.close_read();
-        const gid_t nobody = 65534;
-        if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0) {
-            answer.write_byte('?');
-        } else {
-            answer.write_byte(autostart->can_autostart() ? 'y' : 'n');
+    const fs::path from = home.path() / "installed.desktop";
+    const fs::path to = home.path() / "autostart.desktop";
+    std::ofstream(from) << "[Desktop Entry]\nName=neu\n";
+    std::ofstream(to) << "[Desktop Entry]\nName=alt, und länger als die neue Fassung\n";
+    const timespec times[2] = {file_time(1000000000, 250), file_time(1100000000, 123456789)};
+    ASSERT_EQ(utimensat(AT_FDCWD, from.c_str(), times, 0), 0);
+
+    copy_file_with_times(from, to);
+
+    // The times first: reading the copy may move its access time.
+    struct stat target {};
+    ASSERT_EQ(stat(to.c_str(), &target), 0);
+    EXPECT_EQ(target.st_mtim.tv_sec, times[1].tv_sec);
+    EXPECT_EQ(target.st_mtim.tv_nsec, times[1].tv_nsec);
+    EXPECT_EQ(target.st_atim.tv_sec, times[0].tv_sec);
+    EXPECT_EQ(target.st_atim.tv_nsec, times[0].tv_nsec);
+    EXPECT_EQ(testing::read_file(to), "[Desktop Entry]\nName=neu\n");
+}
+
+TEST(Autostart, ACopyThatCannotBeMadeThrowsAFileSystemError) {
+    const testing::TempHome home;
+    const fs::path present = home.path() / "installed.desktop";
+    std::ofstream(present) << "[Desktop Entry]\n";
+    const struct {
+        const char* what;
+        fs::path from;
+        fs::path to;
+    } cases[] = {
+        {"missing source", home.path() / "missing.desktop", home.path() / "autostart.desktop"},
+        {"missing target folder", present, home.path() / "missing" / "autostart.desktop"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            copy_file_with_times(c.from, c.to);
+            ADD_FAILURE() << "no error";
+        } catch (const fs::filesystem_error& error) {
+            EXPECT_EQ(error.path1(), c.from);
+            EXPECT_EQ(error.path2(), c.to);
+            EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory);
         }
-        _exit(0);
+        EXPECT_FALSE(fs::exists(c.to));
     }
-    answer.close_write();
-    const char said = answer.read_byte();
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    if (said == '?') {
-        GTEST_SKIP() << "cannot give up root rights here";
-    }
-    EXPECT_EQ(said, 'n');
 }
 
 }  // namespace

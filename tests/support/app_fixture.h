@@ -103,6 +103,8 @@ protected:
             .prompts = std::move(scripted),
             .speech = speech,
             .shell = std::move(recording),
+            // The system's own, pointed into the temporary home.
+            .autostart = platform::open_system_autostart(),
             .fetch = fetch,
             .check_for_updates = update_check,
         });

@@ -29,6 +29,8 @@ TempHome::TempHome() {
     const std::vector<std::pair<std::string, std::optional<std::string>>> wanted = {
         {"HOME", root_.string()},
         {"XDG_CONFIG_HOME", config_dir().string()},
+        {"XDG_DATA_HOME", data_dir().string()},
+        {"XDG_DATA_DIRS", system_data_dir().string()},
         {"XDG_RUNTIME_DIR", runtime_dir().string()},
         {"LOCALAPPDATA", std::nullopt},
     };

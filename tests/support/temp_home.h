@@ -20,6 +20,10 @@ public:
 
     const std::filesystem::path& path() const { return root_; }
     std::filesystem::path config_dir() const { return root_ / ".config"; }
+    // XDG_DATA_HOME and the one folder of XDG_DATA_DIRS, so no installed
+    // desktop entry of the machine is found.
+    std::filesystem::path data_dir() const { return root_ / ".local" / "share"; }
+    std::filesystem::path system_data_dir() const { return root_ / "usr" / "share"; }
     std::filesystem::path runtime_dir() const { return root_ / "run"; }
 
 private:

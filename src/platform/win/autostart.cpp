@@ -3,8 +3,6 @@
 #include "platform/known_folders.h"
 
 #include <windows.h>
-#include <knownfolders.h>
-#include <shlobj.h>
 
 #include <system_error>
 
@@ -12,40 +10,42 @@ namespace tevlo::platform {
 
 namespace {
 
-std::filesystem::path known_startup_folder() {
-    PWSTR path = nullptr;
-    const HRESULT result = SHGetKnownFolderPath(FOLDERID_Startup, 0, nullptr, &path);
-    std::filesystem::path folder;
-    if (SUCCEEDED(result)) {
-        folder = std::filesystem::path(path);
+namespace fs = std::filesystem;
+
+constexpr const wchar_t* shortcut_name = L"Tevlo News Watcher.lnk";
+
+fs::path roaming_dir() {
+    if (const std::string app_data = env_text("APPDATA"); !app_data.empty()) {
+        return path_from_utf8(app_data);
     }
-    // The buffer is the caller's to free even when the call failed.
-    CoTaskMemFree(path);
-    return folder;
+    return home_dir() / L"AppData" / L"Roaming";
 }
+
+fs::path programs_dir() { return roaming_dir() / L"Microsoft" / L"Windows" / L"Start Menu" / L"Programs"; }
 
 class WindowsAutostart final : public Autostart {
 public:
-    bool can_autostart() const override {
-        const std::filesystem::path folder = startup_folder();
-        std::error_code error;
-        return !folder.empty() && std::filesystem::is_directory(folder, error);
-    }
+    std::string autostart_command() const override { return "\"" + path_to_utf8(executable_path()) + "\""; }
 
-    std::filesystem::path startup_folder() const override {
-        if (std::filesystem::path folder = known_startup_folder(); !folder.empty()) {
-            return folder;
-        }
-        const std::filesystem::path roaming = user_config_dir();
-        if (roaming.empty()) {
-            return {};
-        }
-        return roaming / L"Microsoft" / L"Windows" / L"Start Menu" / L"Programs" / L"Startup";
+    fs::path startup_entry_path() const override { return programs_dir() / L"Startup" / shortcut_name; }
+
+    // The installation's own shortcut, in the start-menu folder named by
+    // START_MENU_VENDOR and START_MENU_FOLDER; the program never makes it.
+    fs::path installed_entry_path() const override {
+        return programs_dir() / L"TevloSoftware" / L"Tevlo News Watcher" / shortcut_name;
     }
 };
 
 }  // namespace
 
 std::unique_ptr<Autostart> open_system_autostart() { return std::make_unique<WindowsAutostart>(); }
+
+// CopyFileW keeps the times of the source.
+void copy_file_with_times(const fs::path& from, const fs::path& to) {
+    if (!CopyFileW(from.c_str(), to.c_str(), FALSE)) {
+        const auto code = static_cast<int>(GetLastError());
+        throw fs::filesystem_error("cannot copy file", from, to, std::error_code(code, std::system_category()));
+    }
+}
 
 }  // namespace tevlo::platform
