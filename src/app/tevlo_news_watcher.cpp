@@ -217,7 +217,6 @@ void TevloNewsWatcherApp::_set_entry_lists(news::EntryLists lists) {
 void TevloNewsWatcherApp::_refresh_diagnostics_window() {}
 void TevloNewsWatcherApp::_show_setup_wizard_if_needed() {}
 void TevloNewsWatcherApp::show_log_window() {}
-void TevloNewsWatcherApp::report_issue() {}
 void TevloNewsWatcherApp::show_diagnostics_window() {}
 void TevloNewsWatcherApp::show_security_window() {}
 void TevloNewsWatcherApp::show_setup_wizard() {}

@@ -14,6 +14,7 @@
 #include "notify/tray_state.h"
 #include "platform/autostart.h"
 #include "platform/shell.h"
+#include "report/registry_snapshot.h"
 #include "platform/speech_engine.h"
 #include "settings/app_settings.h"
 #include "settings/registry_store.h"
@@ -27,6 +28,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tevlo::ui {
@@ -173,6 +175,20 @@ public:
     void _refresh_update_center_status(const std::string& extra = {});
     std::string _update_center_status_text(const std::string& extra = {}) const;
 
+    // "Fehler melden": the report ZIP and a mail draft, then the first mail
+    // route that opens a mail program: the draft, Thunderbird, the mail
+    // program's compose call, a mailto link; the user is told when none does.
+    void report_issue();
+    std::string _registry_snapshot_text();
+    std::filesystem::path _create_error_report_zip();
+    std::filesystem::path _create_support_mail_draft(const std::filesystem::path& attachment_path);
+    bool _open_email_draft(const std::filesystem::path& draft_path);
+    std::optional<std::filesystem::path> _find_thunderbird_executable();
+    bool _open_support_mail_with_thunderbird(const std::filesystem::path& attachment_path);
+    bool _send_support_mail_with_attachment(const std::filesystem::path& attachment_path);
+    bool _open_mailto(const std::string& address, const std::string& subject = {}, const std::string& body = {});
+    bool _open_support_mail_fallback(const std::filesystem::path& attachment_path);
+
     void _apply_window_icon(QWidget* window);
     // Hands http and https addresses to the default browser; anything else is
     // refused and logged.
@@ -192,7 +208,6 @@ private:
     void _refresh_diagnostics_window();
     void _show_setup_wizard_if_needed();
     void show_log_window();
-    void report_issue();
     void show_diagnostics_window();
     void show_security_window();
     void show_setup_wizard();
@@ -212,6 +227,8 @@ private:
     void _refresh_visual_state_logged();
     // Likewise for a save on its own.
     void _save_settings_logged();
+    // What the autostart places hold now, for the texts support reads.
+    report::AutostartFacts _autostart_facts() const;
     void _schedule_ui(int delay_ms, UiQueue::Task task);
     std::chrono::local_seconds _now_seconds() const;
     // The lists of the settings as one value, and back.

@@ -48,6 +48,9 @@ public:
     // (platform::RegistryError); the rest is logged as a warning and skipped.
     void apply_autostart(bool enabled, const platform::Autostart& places);
 
+    // The hive itself, for texts that show keys beside the settings.
+    platform::RegistryHive& hive() { return *hive_; }
+
 private:
     // The stored value as it is; read errors are logged and read as missing.
     std::optional<platform::RegValue> _read_raw(std::string_view name);

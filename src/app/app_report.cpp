@@ -1,0 +1,163 @@
+// "Fehler melden": the report files, and the mail program that takes them.
+
+#include "app/tevlo_news_watcher.h"
+#include "core/app_logging.h"
+#include "core/paths.h"
+#include "platform/known_folders.h"
+#include "report/registry_snapshot.h"
+#include "report/report_files.h"
+#include "report/support_mail.h"
+#include "ui/progress_dialog.h"
+#include "ui/qt_text.h"
+
+#include <array>
+#include <functional>
+
+namespace tevlo::app {
+
+namespace {
+
+// On Windows the mail system's own call; elsewhere the desktop's mail helper.
+#ifdef _WIN32
+constexpr std::string_view COMPOSE_ROUTE = "mapi";
+#else
+constexpr std::string_view COMPOSE_ROUTE = "xdg-email";
+#endif
+
+constexpr std::string_view REPORT_QUESTION =
+    "Es wird jetzt ein Fehlerbericht vorbereitet.\n"
+    "\n"
+    "Ablauf:\n"
+    "1. Die Registry-Einträge, die Archivdatei und die aktuelle Protokolldatei werden als ZIP-Datei verpackt.\n"
+    "2. Der Pfad zur ZIP-Datei wird in die Zwischenablage kopiert.\n"
+    "3. Danach wird Ihr E-Mail-Programm möglichst mit bereits angehängter ZIP-Datei geöffnet.\n"
+    "\n"
+    "Hinweis: In der vorbereiteten E-Mail können persönliche Daten enthalten sein. Im Zweifel können Sie den "
+    "Inhalt vorher ansehen; es handelt sich um reinen Text.\n"
+    "\n"
+    "Soll jetzt fortgefahren werden?";
+
+bool file_exists(const std::filesystem::path& file) {
+    std::error_code error;
+    return std::filesystem::exists(file, error);
+}
+
+}  // namespace
+
+void TevloNewsWatcherApp::report_issue() {
+    if (!prompts_->ask_yes_no(std::string(REPORT_QUESTION))) {
+        get_logger().info("Fehlerbericht abgebrochen | grund=anwender");
+        return;
+    }
+    std::filesystem::path zip_path;
+    std::filesystem::path draft_path;
+    {
+        ui::ProgressDialog progress(ui::qt_text(APP_NAME) + QStringLiteral(" - Fehlerbericht"),
+                                    QStringLiteral("Registry, Archivdatei und Protokolldatei werden gesammelt ..."), 3,
+                                    _window_icon_photo, &root);
+        try {
+            progress.step(QStringLiteral("ZIP-Datei wird erstellt ..."), 1);
+            zip_path = _create_error_report_zip();
+            prompts_->copy_to_clipboard(platform::path_to_utf8(zip_path));
+            progress.step(QStringLiteral("E-Mail mit Anhang wird vorbereitet ..."), 2);
+            draft_path = _create_support_mail_draft(zip_path);
+            progress.step(QStringLiteral("Mailprogramm wird vorbereitet ..."), 3);
+        } catch (const std::exception& error) {
+            progress.finish();
+            get_logger().exception("Fehlerbericht fehlgeschlagen");
+            prompts_->show_error("Der Fehlerbericht konnte nicht erstellt werden.\n" + std::string(error.what()));
+            return;
+        }
+        progress.finish();
+    }
+
+    const std::array<std::pair<std::string_view, std::function<bool()>>, 4> routes = {{
+        {"eml", [&] { return _open_email_draft(draft_path); }},
+        {"thunderbird", [&] { return _open_support_mail_with_thunderbird(zip_path); }},
+        {COMPOSE_ROUTE, [&] { return _send_support_mail_with_attachment(zip_path); }},
+        {"mailto", [&] { return _open_support_mail_fallback(zip_path); }},
+    }};
+    std::string route = "manuell";
+    for (const auto& [name, open] : routes) {
+        if (open()) {
+            route = name;
+            break;
+        }
+    }
+    if (route == "manuell") {
+        prompts_->show_warning("Es konnte kein E-Mail-Programm automatisch geöffnet werden.\n\n"
+                               "Bitte erstellen Sie die E-Mail manuell und hängen Sie die ZIP-Datei an.\n\n"
+                               "ZIP-Datei:\n" +
+                               platform::path_to_utf8(zip_path) +
+                               "\n\nDer Pfad wurde zusätzlich in die Zwischenablage kopiert.");
+    }
+    get_logger().info("Fehlerbericht erstellt | pfad=%s | mailclient=%s", platform::path_to_utf8(zip_path), route);
+}
+
+report::AutostartFacts TevloNewsWatcherApp::_autostart_facts() const {
+    const platform::Autostart& places = autostart_places();
+    return {
+        .command = places.autostart_command(),
+        .startup_entry = places.startup_entry_path(),
+        .startup_entry_exists = file_exists(places.startup_entry_path()),
+        .installed_entry = places.installed_entry_path(),
+        .installed_entry_exists = file_exists(places.installed_entry_path()),
+    };
+}
+
+std::string TevloNewsWatcherApp::_registry_snapshot_text() {
+    return report::registry_snapshot_text(registry.hive(), _autostart_facts(), _now_seconds());
+}
+
+std::filesystem::path TevloNewsWatcherApp::_create_error_report_zip() {
+    const std::filesystem::path zip_path = _resolve_report_dir() / report::report_file_name(_now_seconds(), ".zip");
+    report::write_report_zip(zip_path, _registry_snapshot_text(), log_file_path(), _archive_path);
+    return zip_path;
+}
+
+std::filesystem::path TevloNewsWatcherApp::_create_support_mail_draft(const std::filesystem::path& attachment_path) {
+    const std::filesystem::path draft_path =
+        _resolve_report_dir() / report::report_file_name(_now_seconds(), ".eml");
+    report::write_mail_draft(draft_path, {.to = std::string(SUPPORT_EMAIL()),
+                                          .subject = report::support_mail_subject(),
+                                          .body = report::support_mail_body_text(),
+                                          .attachment = attachment_path});
+    return draft_path;
+}
+
+bool TevloNewsWatcherApp::_open_email_draft(const std::filesystem::path& draft_path) {
+    return shell_->open_file(draft_path);
+}
+
+std::optional<std::filesystem::path> TevloNewsWatcherApp::_find_thunderbird_executable() {
+    return shell_->find_thunderbird();
+}
+
+bool TevloNewsWatcherApp::_open_support_mail_with_thunderbird(const std::filesystem::path& attachment_path) {
+    const std::optional<std::filesystem::path> program = _find_thunderbird_executable();
+    if (!program) {
+        return false;
+    }
+    return shell_->start_program(
+        *program, {"-compose", report::compose_argument(SUPPORT_EMAIL(), report::support_mail_subject(),
+                                                        report::support_mail_body_text(), attachment_path)});
+}
+
+bool TevloNewsWatcherApp::_send_support_mail_with_attachment(const std::filesystem::path& attachment_path) {
+    return shell_->compose_mail({.to = std::string(SUPPORT_EMAIL()),
+                                 .subject = report::support_mail_subject(),
+                                 .body = report::support_mail_body_text(),
+                                 .attachment = attachment_path});
+}
+
+bool TevloNewsWatcherApp::_open_mailto(const std::string& address, const std::string& subject,
+                                       const std::string& body) {
+    return shell_->open_link(report::mailto_link(address, subject, body));
+}
+
+bool TevloNewsWatcherApp::_open_support_mail_fallback(const std::filesystem::path& attachment_path) {
+    return _open_mailto(std::string(SUPPORT_EMAIL()), report::support_mail_subject(),
+                        report::mailto_body_text(attachment_path));
+}
+
+}  // namespace tevlo::app
