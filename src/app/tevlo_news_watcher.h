@@ -30,9 +30,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace tevlo::ui {
 class HeadlinesWindow;
+class TextWindow;
 class UpdateCenterWindow;
 }
 
@@ -197,6 +199,21 @@ public:
     const AppSettings& current_settings() const { return settings; }
     TrayState tray_state() const { return current_state; }
     const std::string& tray_state_text() const { return current_state_text; }
+    // The support windows, each built on its first opening and then only
+    // hidden and shown; every opening and "Aktualisieren" rebuilds the text.
+    // Checksums are computed on a thread of their own, so the window answers
+    // while large files are read.
+    void show_diagnostics_window();
+    void _refresh_diagnostics_window();
+    std::string _diagnostics_status_text();
+    void show_security_window();
+    void _refresh_security_window();
+    void show_log_window();
+    void _refresh_log_window();
+    std::filesystem::path _current_program_path() const;
+    // Puts the text on the clipboard; a clipboard that cannot be had is logged.
+    void _copy_to_clipboard(const std::string& text);
+
     // Where the start entries are, for the diagnostics and the error report.
     const platform::Autostart& autostart_places() const { return *autostart_; }
 
@@ -205,11 +222,7 @@ private:
     friend class HeadlinesBridge;
 
     // Steps whose subsystems are not part of this build yet.
-    void _refresh_diagnostics_window();
     void _show_setup_wizard_if_needed();
-    void show_log_window();
-    void show_diagnostics_window();
-    void show_security_window();
     void show_setup_wizard();
     void show_help_dialog();
     void show_faq_dialog();
@@ -270,6 +283,12 @@ private:
     std::unique_ptr<HeadlinesBridge> _headlines_bridge;
     std::unique_ptr<ui::HeadlinesWindow> _headlines_window;
     std::unique_ptr<ui::UpdateCenterWindow> _update_center_window;
+    std::unique_ptr<ui::TextWindow> _diagnostics_window;
+    std::unique_ptr<ui::TextWindow> _security_window;
+    std::unique_ptr<ui::TextWindow> _log_window;
+    // Only the newest computation's text reaches the window.
+    unsigned _security_generation = 0;
+    std::jthread _security_worker;
     // Joins its thread when it goes, before the queue it hands outcomes to.
     updates::UpdateChecker updates_;
     bool quitting_ = false;

@@ -107,6 +107,12 @@ std::string trim(std::string_view text) {
     return begin == std::string_view::npos ? std::string() : std::string(text.substr(begin, end - begin));
 }
 
+std::string valid_utf8(std::string_view bytes) {
+    std::string text;
+    to_unicode(bytes).toUTF8String(text);
+    return text;
+}
+
 std::string collapse_whitespace(std::string_view text) {
     std::string result;
     std::size_t piece = std::string_view::npos;

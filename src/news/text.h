@@ -25,6 +25,8 @@ bool is_unicode_space(char32_t c);
 
 // Removes leading and trailing whitespace.
 std::string trim(std::string_view text);
+// The text with every ill-formed UTF-8 sequence replaced by U+FFFD.
+std::string valid_utf8(std::string_view bytes);
 
 // Splits at runs of whitespace and joins the pieces with single blanks, which
 // also trims.

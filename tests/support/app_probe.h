@@ -5,6 +5,7 @@
 
 #include "app/tevlo_news_watcher.h"
 #include "ui/headlines_window.h"
+#include "ui/text_window.h"
 #include "ui/update_center_window.h"
 
 #include <filesystem>
@@ -37,6 +38,9 @@ public:
     ui::HeadlinesWindow* headlines_window() { return app_._headlines_window.get(); }
     ui::UpdateCenterWindow* update_center_window() { return app_._update_center_window.get(); }
     updates::UpdateChecker& updates() { return app_.updates_; }
+    ui::TextWindow* diagnostics_window() { return app_._diagnostics_window.get(); }
+    ui::TextWindow* security_window() { return app_._security_window.get(); }
+    ui::TextWindow* log_window() { return app_._log_window.get(); }
 
 private:
     TevloNewsWatcherApp& app_;
