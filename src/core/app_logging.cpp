@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <ctime>
+#include <optional>
 #include <system_error>
 
 namespace tevlo::app {
@@ -54,9 +55,15 @@ std::string demangled(const char* name) {
 #endif
 }
 
-fs::path rotated_name(const fs::path& file, int number) {
-    return fs::path(file.string() + "." + std::to_string(number));
+// Built on the native path: going through a narrow string would pass the
+// folder's name through the ANSI code page on Windows.
+fs::path suffixed(const fs::path& file, std::string_view suffix) {
+    fs::path name = file;
+    name += std::string(suffix);
+    return name;
 }
+
+fs::path rotated_name(const fs::path& file, int number) { return suffixed(file, "." + std::to_string(number)); }
 
 }  // namespace
 
@@ -158,6 +165,15 @@ fs::path Logger::active_file() const {
 }
 
 std::unique_ptr<platform::AppendFile> Logger::rotate() {
+    // The full file is moved aside first: when another program holds it open
+    // without letting it be renamed, nothing else moves and the records go on
+    // into the full file until the rename succeeds.
+    const fs::path moving = suffixed(output_->path, ".rotating");
+    std::error_code failed;
+    fs::rename(output_->path, moving, failed);
+    if (failed) {
+        return nullptr;
+    }
     std::error_code ignored;
     fs::remove(rotated_name(output_->path, LOG_BACKUP_COUNT), ignored);
     for (int number = LOG_BACKUP_COUNT - 1; number >= 1; --number) {
@@ -166,7 +182,7 @@ std::unique_ptr<platform::AppendFile> Logger::rotate() {
             fs::rename(older, rotated_name(output_->path, number + 1), ignored);
         }
     }
-    fs::rename(output_->path, rotated_name(output_->path, 1), ignored);
+    fs::rename(moving, rotated_name(output_->path, 1), ignored);
     std::unique_ptr<platform::AppendFile> previous = std::move(output_->file);
     output_->reopen();
     return previous;
@@ -189,13 +205,20 @@ void Logger::write(LogLevel level, const std::string& message, const std::string
     }
     // A broken log must never take the program down with it.
     try {
-        if (!output_->file->still_at_path()) {
-            output_->reopen();  // another process rotated the file
-        }
         // The old file stays open and locked until the rotation is complete, so
         // a second process never rotates the same file again.
         std::unique_ptr<platform::AppendFile> rotated_away;
-        platform::AppendFile::Lock file_lock(*output_->file);
+        std::optional<platform::AppendFile::Lock> file_lock;
+        while (!file_lock) {
+            if (!output_->file->still_at_path()) {
+                output_->reopen();  // another process rotated the file
+            }
+            file_lock.emplace(*output_->file);
+            // Another process may have rotated while this one waited for the lock.
+            if (!output_->file->still_at_path()) {
+                file_lock.reset();
+            }
+        }
         const std::uintmax_t size = output_->file->size();
         if (size > BYTE_ORDER_MARK.size() && size + line.size() >= LOG_MAX_BYTES) {
             rotated_away = rotate();

@@ -7,7 +7,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <unicode/stringoptions.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include <nlohmann/json.hpp>
@@ -90,10 +90,16 @@ void replace_file(const fs::path& path, std::string_view bytes) {
     }
 }
 
-// Case folding as Windows compares names; it leaves "\" alone.
+// Names compared as Windows compares them: each character upper-cased on its
+// own, so "ß" stays one character and "Straße" is not "STRASSE".
 std::string fold(const std::string& text) {
+    const icu::UnicodeString name = icu::UnicodeString::fromUTF8(text);
+    icu::UnicodeString upper;
+    for (int32_t at = 0; at < name.length(); at = name.moveIndex32(at, 1)) {
+        upper.append(u_toupper(name.char32At(at)));
+    }
     std::string folded;
-    icu::UnicodeString::fromUTF8(text).foldCase(U_FOLD_CASE_DEFAULT).toUTF8String(folded);
+    upper.toUTF8String(folded);
     return folded;
 }
 

@@ -17,8 +17,9 @@ namespace {
 }  // namespace
 
 AppendFile::AppendFile(const std::filesystem::path& path) : handle_(std::make_unique<Handle>()), path_(path) {
-    // Other processes may append too, and may rename the file when they rotate it.
-    handle_->file = CreateFileW(path.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
+    // Other processes may append too, and may rename the file when they rotate
+    // it. Locking a range needs read or write access to the data.
+    handle_->file = CreateFileW(path.c_str(), FILE_APPEND_DATA | FILE_READ_DATA | FILE_READ_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle_->file == INVALID_HANDLE_VALUE) {
@@ -66,7 +67,9 @@ bool AppendFile::still_at_path() const {
 
 AppendFile::Lock::Lock(AppendFile& file) : file_(file) {
     OVERLAPPED whole{};
-    LockFileEx(file_.handle_->file, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole);
+    if (!LockFileEx(file_.handle_->file, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
+        fail(file_.path_);
+    }
 }
 
 AppendFile::Lock::~Lock() {

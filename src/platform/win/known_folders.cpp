@@ -3,6 +3,8 @@
 #include "platform/win/utf16.h"
 
 #include <windows.h>
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include <vector>
 
@@ -27,7 +29,19 @@ std::filesystem::path home_dir() {
     if (const std::string profile = env_text("USERPROFILE"); !profile.empty()) {
         return path_from_utf8(profile);
     }
-    return path_from_utf8(env_text("HOMEDRIVE") + env_text("HOMEPATH"));
+    if (const std::string drive = env_text("HOMEDRIVE"), folder = env_text("HOMEPATH");
+        !drive.empty() && !folder.empty()) {
+        return path_from_utf8(drive + folder);
+    }
+    // Without the variables the profile folder still has its known place; a
+    // relative path here would put the data into the current folder.
+    PWSTR profile = nullptr;
+    std::filesystem::path found;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Profile, 0, nullptr, &profile))) {
+        found = std::filesystem::path(profile);
+    }
+    CoTaskMemFree(profile);
+    return found;
 }
 
 std::filesystem::path temp_dir() {
