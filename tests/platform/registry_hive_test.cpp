@@ -193,6 +193,9 @@ TEST_F(RegistryHiveTest, DamagedFileIsPutAsideWithOneWarningAndReadsAsEmpty) {
         R"({"format": "tevlo-registry-hive", "version": 1, "keys": {"A": {"v": 5}}})",
         R"({"format": "tevlo-registry-hive", "version": 1, "keys": {"A": {"v": {"value": 5}}}})",
         R"({"format": "tevlo-registry-hive", "version": 1, "keys": {"A": {"v": {"type": 4, "value": 5}}}})",
+        // Writing back a value nested this deep would overflow the stack.
+        R"({"format": "tevlo-registry-hive", "version": 1, "keys": {"A": {"v": {"type": "REG_SZ", "value": )" +
+            std::string(100000, '[') + std::string(100000, ']') + "}}}}",
     };
     const fs::path aside = file().string() + ".corrupt";
     for (const std::string& text : damaged) {

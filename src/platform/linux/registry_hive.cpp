@@ -247,6 +247,8 @@ Json empty_document() {
 }
 
 // Why `doc` is not a hive this program can work with; empty when it is one.
+constexpr int MAX_HIVE_DEPTH = 8;
+
 std::string find_damage(const Json& doc) {
     if (!doc.is_object() || doc.value("format", Json()) != format_name) {
         return "unbekanntes Format";
@@ -391,9 +393,19 @@ private:
         }
         Json doc;
         std::string damage;
+        // A hive file is a few levels deep. Anything deeper is damage, and
+        // copying or writing such a value would recurse without bound.
+        bool too_deep = false;
+        const Json::parser_callback_t bounded = [&too_deep](int depth, Json::parse_event_t event, Json&) {
+            if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
+                depth >= MAX_HIVE_DEPTH) {
+                too_deep = true;
+            }
+            return !too_deep;
+        };
         try {
-            doc = Json::parse(*text);
-            damage = find_damage(doc);
+            doc = Json::parse(*text, bounded);
+            damage = too_deep ? std::string("zu tief verschachtelt") : find_damage(doc);
         } catch (const Json::parse_error& error) {
             damage = error.what();
         }
