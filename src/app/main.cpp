@@ -1,13 +1,16 @@
 #include "core/app_logging.h"
 #include "core/app_metadata.h"
 #include "core/command_line.h"
+#include "core/paths.h"
 #include "app/self_test.h"
 #include "app/tevlo_news_watcher.h"
+#include "platform/known_folders.h"
 #include "platform/single_instance.h"
 #include "ui/translations.h"
 
 #include <QApplication>
 
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -15,7 +18,6 @@
 int main(int argc, char** argv) {
     using namespace tevlo::app;
     set_thread_name("MainThread");
-    get_logger();
 
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const CommandLineOptions options = parse_command_line(arguments);
@@ -23,6 +25,17 @@ int main(int argc, char** argv) {
         std::cerr << usage_text(APP_SLUG, *options.rejected);
         return 2;
     }
+    // Without its folders the program can keep nothing; it says so and ends.
+    try {
+        log_dir();
+        _resolve_report_dir();
+    } catch (const std::filesystem::filesystem_error& error) {
+        std::cerr << APP_NAME << ": Der Datenordner kann nicht angelegt werden: "
+                  << tevlo::platform::path_to_utf8(error.path1())
+                  << "\nBitte prüfen Sie, ob dort eine Datei gleichen Namens liegt oder die Schreibrechte fehlen.\n";
+        return 1;
+    }
+    get_logger();
     if (options.self_test) {
         // The fetch's failure ends the self-test; what was printed stays.
         try {

@@ -318,12 +318,12 @@ QImage _load_outline_mask(const std::filesystem::path& icon_source) {
     }
     const QString path = to_qstring(icon_source);
     if (!std::filesystem::is_regular_file(icon_source)) {
-        throw std::runtime_error("Icon template not found: " + path.toStdString());
+        throw std::runtime_error("Symbolvorlage nicht gefunden: " + path.toStdString());
     }
     QImageReader reader(path);
     const QImage image = reader.read();
     if (image.isNull()) {
-        throw std::runtime_error(reader.errorString().toStdString());
+        throw std::runtime_error("Symbolvorlage nicht lesbar: " + path.toStdString());
     }
     // Alpha is ignored: the template is opaque by design.
     const QImage colours = image.convertToFormat(QImage::Format_ARGB32);

@@ -292,7 +292,7 @@ TEST_F(ProgramTest, WithoutTheEmblemTemplateTheProgramDoesNotStart) {
     EXPECT_EQ(copy.exitCode(), 1);
     const std::string template_path = (program.parent_path() / "tevlo-umriss.png").string();
     EXPECT_EQ(copy.readAllStandardError().toStdString(),
-              "Tevlo News Watcher: Icon template not found: " + template_path + "\n");
+              "Tevlo News Watcher: Symbolvorlage nicht gefunden: " + template_path + "\n");
     EXPECT_FALSE(fs::exists(hive_file)) << "nothing was loaded before the icon was drawn";
 
     QProcess installed;
@@ -300,6 +300,27 @@ TEST_F(ProgramTest, WithoutTheEmblemTemplateTheProgramDoesNotStart) {
     EXPECT_TRUE(wait_for_log("Tray-Icon Start angefordert")) << "the guard was released";
     installed.terminate();
     EXPECT_TRUE(installed.waitForFinished(30000));
+}
+
+TEST_F(ProgramTest, FoldersThatCannotBeMadeEndTheStartWithAMessage) {
+    const fs::path data = home.path() / ".tevlo-news-watcher";
+    for (const fs::path& blocker : {data, data / "logs", data / "fehlerberichte"}) {
+        for (const QStringList& arguments : {QStringList{}, QStringList{"--self-test"}}) {
+            SCOPED_TRACE(blocker.string() + " " + arguments.join(' ').toStdString());
+            fs::remove_all(data);
+            fs::create_directories(blocker.parent_path());
+            std::ofstream(blocker) << "eine Datei, kein Ordner";
+            QProcess process;
+            start(process, arguments);
+            ASSERT_TRUE(process.waitForFinished(30000));
+            EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "no crash, no abort";
+            EXPECT_EQ(process.exitCode(), 1);
+            EXPECT_EQ(process.readAllStandardError().toStdString(),
+                      "Tevlo News Watcher: Der Datenordner kann nicht angelegt werden: " + blocker.string() +
+                          "\nBitte prüfen Sie, ob dort eine Datei gleichen Namens liegt oder die Schreibrechte "
+                          "fehlen.\n");
+        }
+    }
 }
 
 TEST_F(ProgramTest, UnknownArgumentsAreRefused) {

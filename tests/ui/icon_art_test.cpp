@@ -163,7 +163,7 @@ TEST(IconArt, MissingTemplateFailsWithItsPath) {
         create_tevlo_icon(missing, "#006BFF");
         FAIL() << "no error";
     } catch (const std::runtime_error& error) {
-        EXPECT_EQ(std::string(error.what()), "Icon template not found: " + missing.string());
+        EXPECT_EQ(std::string(error.what()), "Symbolvorlage nicht gefunden: " + missing.string());
     }
     // A failed load is not remembered.
     ASSERT_TRUE(std::filesystem::copy_file(SHIPPED_TEMPLATE, missing));
