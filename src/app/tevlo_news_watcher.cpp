@@ -4,6 +4,7 @@
 #include "core/app_logging.h"
 #include "core/paths.h"
 #include "news/text.h"
+#include "platform/atomic_file.h"
 #include "platform/memory.h"
 #include "platform/session_end.h"
 #include "ui/icon_art.h"
@@ -87,6 +88,12 @@ TevloNewsWatcherApp::TevloNewsWatcherApp(AppServices services)
     _headlines_last_check_var = notify::_build_last_check_text(settings.last_check_iso);
 
     _entry_times_path = _resolve_entry_times_path();
+    // Saves cut off by a crash or a kill leave their temp files behind.
+    for (const std::filesystem::path& file : {_archive_path, _entry_times_path}) {
+        if (const int removed = platform::remove_stale_temp_files(file); removed > 0) {
+            get_logger().info("Verwaiste Zwischendateien entfernt | datei=%s | anzahl=%s", file, removed);
+        }
+    }
     _sync_entry_times_at_start();
     icon = std::make_unique<ui::TrayIcon>(
         APP_SLUG,

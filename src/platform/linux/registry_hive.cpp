@@ -277,7 +277,10 @@ std::string find_damage(const Json& doc) {
 class FileHive final : public RegistryHive {
 public:
     FileHive(fs::path file, WarningSink warn)
-        : file_(fs::absolute(file)), lock_file_(file_.string() + ".lock"), warn_(std::move(warn)) {}
+        : file_(fs::absolute(file)), lock_file_(file_.string() + ".lock"), warn_(std::move(warn)) {
+        // Saves cut off by a crash or a kill leave their temp files behind.
+        remove_stale_temp_files(file_);
+    }
 
     void create_key(const std::string& key) override {
         check_key(key);
