@@ -155,6 +155,10 @@ void TevloNewsWatcherApp::_handle_news_error(const news::NewsServiceError& error
     _last_warning_text = error.what();
     scheduler_.check_finished();
     get_logger().warning("Abruf fehlgeschlagen | status=%s | meldung=%s", to_string(error.status()), error.what());
+    if (const std::optional<seconds> wait = error.retry_after()) {
+        get_logger().info("Tevlo News bittet um eine Pause | sekunden=%s", wait->count());
+        scheduler_.hold_off(*wait);
+    }
     _refresh_visual_state_logged();
     _schedule_next_check(false);
 }

@@ -43,14 +43,23 @@ int CheckScheduler::usable_request_count(int wanted) const {
 void CheckScheduler::plan_first() { arm(app::FIRST_CHECK_DELAY_MS); }
 
 void CheckScheduler::plan_next(int requests_per_day) {
-    const CheckPlan plan =
+    CheckPlan plan =
         plan_next_check(*load_schedule_profile(schedule_dir_, requests_per_day), now_seconds(), last_request_at_, random_);
-    const auto delay = duration_cast<milliseconds>(plan.target - clock_.now());
     app::get_logger().info(
         "Nächste Abfrage geplant | basis=%s | jitter=%ss | ziel=%s | profil=%s | halbfenster=%ss",
         news::format_iso_second(plan.base), plan.jitter_seconds, news::format_iso_second(plan.target),
         requests_per_day, plan.half_window_seconds);
+    if (not_before_ && plan.target < *not_before_) {
+        plan.target = *not_before_;
+        app::get_logger().info("Nächste Abfrage verschoben | grund=Retry-After | ziel=%s",
+                               news::format_iso_second(plan.target));
+    }
+    const auto delay = duration_cast<milliseconds>(plan.target - clock_.now());
     arm(std::max<long long>(1000, delay.count()));
+}
+
+void CheckScheduler::hold_off(seconds wait) {
+    not_before_ = now_seconds() + std::clamp(wait, seconds(0), duration_cast<seconds>(days(1)));
 }
 
 void CheckScheduler::plan_retry() { arm(SCHEDULE_ERROR_RETRY_MS); }
@@ -72,6 +81,7 @@ void CheckScheduler::cancel() {
 
 void CheckScheduler::check_started() {
     running_ = true;
+    not_before_.reset();
     last_request_at_ = now_seconds();
 }
 

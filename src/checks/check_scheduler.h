@@ -32,6 +32,9 @@ public:
     void plan_next(int requests_per_day);
     // A retry in an hour, after the profiles could not be read.
     void plan_retry();
+    // The site asked for a pause: the next planned check comes no earlier
+    // than `wait` from now, at most a day. A started check ends the pause.
+    void hold_off(std::chrono::seconds wait);
     void cancel();
 
     bool check_running() const { return running_; }
@@ -55,6 +58,7 @@ private:
     std::optional<app::TimerHandle> job_;
     bool running_ = false;
     std::optional<std::chrono::local_seconds> last_request_at_;
+    std::optional<std::chrono::local_seconds> not_before_;
 };
 
 }  // namespace tevlo::checks

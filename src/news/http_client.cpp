@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -360,6 +361,30 @@ HeaderList header_list(const HttpHeaders& headers) {
 }
 
 }  // namespace
+
+std::optional<std::chrono::seconds> retry_after_wait(std::string_view value,
+                                                     std::chrono::system_clock::time_point now) {
+    const std::string_view text = trim_blanks(value);
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    long long seconds = 0;
+    if (const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+        error == std::errc() && end == text.data() + text.size()) {
+        return seconds >= 0 ? std::optional(std::chrono::seconds(seconds)) : std::nullopt;
+    }
+    if (std::isdigit(static_cast<unsigned char>(text.front())) || text.front() == '-') {
+        return std::nullopt;
+    }
+    // libcurl reads every date form HTTP allows.
+    const time_t moment = curl_getdate(std::string(text).c_str(), nullptr);
+    if (moment < 0) {
+        return std::nullopt;
+    }
+    const auto wait = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::system_clock::from_time_t(moment) - now);
+    return std::max(wait, std::chrono::seconds(0));
+}
 
 std::string HttpResponse::header(std::string_view name) const {
     const auto found = find_header(headers, name);

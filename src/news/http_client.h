@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <stop_token>
 #include <string>
@@ -40,6 +41,12 @@ public:
 private:
     HttpFailure kind_;
 };
+
+// The wait a Retry-After value asks for: whole seconds, or an HTTP date
+// counted from `now` (a date already past asks for none); nothing when the
+// value reads as neither.
+std::optional<std::chrono::seconds> retry_after_wait(std::string_view value,
+                                                     std::chrono::system_clock::time_point now);
 
 // Answers larger than this are failed requests.
 inline constexpr std::size_t HTTP_MAX_BODY_BYTES = 16 * 1024 * 1024;

@@ -104,7 +104,13 @@ NewsFetchResult fetch(const FetchRequest& request, NewsSession& session, bool re
     }
 
     if (response.status >= 400) {
-        throw NewsServiceError(app::FetchStatus::warning, "Tevlo News meldet HTTP " + std::to_string(response.status) + ".");
+        // Only these two answers ask for a pause; elsewhere the header means nothing.
+        const std::optional<std::chrono::seconds> retry_after =
+            response.status == 429 || response.status == 503
+                ? retry_after_wait(response.header("Retry-After"), std::chrono::system_clock::now())
+                : std::nullopt;
+        throw NewsServiceError(app::FetchStatus::warning,
+                               "Tevlo News meldet HTTP " + std::to_string(response.status) + ".", retry_after);
     }
 
     NewsFetchResult result;

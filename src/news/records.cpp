@@ -155,8 +155,9 @@ nlohmann::ordered_json ServiceEntry::to_dict() const {
 ServiceEntry ServiceEntry::from_dict(const nlohmann::json& map) { return service_entry_from(map); }
 ServiceEntry ServiceEntry::from_dict(const nlohmann::ordered_json& map) { return service_entry_from(map); }
 
-NewsServiceError::NewsServiceError(app::FetchStatus status, const std::string& message)
-    : std::runtime_error(message), status_(status) {}
+NewsServiceError::NewsServiceError(app::FetchStatus status, const std::string& message,
+                                   std::optional<std::chrono::seconds> retry_after)
+    : std::runtime_error(message), status_(status), retry_after_(retry_after) {}
 
 std::string normalize_comment_url(std::string_view url, std::string_view base) {
     const std::string trimmed = trim(url);

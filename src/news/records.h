@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -150,12 +152,17 @@ struct NewsFetchResult {
 // problem to show; what() is the German message for the user.
 class NewsServiceError : public std::runtime_error {
 public:
-    NewsServiceError(app::FetchStatus status, const std::string& message);
+    NewsServiceError(app::FetchStatus status, const std::string& message,
+                     std::optional<std::chrono::seconds> retry_after = std::nullopt);
 
     app::FetchStatus status() const noexcept { return status_; }
+    // How long the site asked to be left alone (an answer 429 or 503 with
+    // Retry-After); nothing when it did not ask.
+    std::optional<std::chrono::seconds> retry_after() const noexcept { return retry_after_; }
 
 private:
     app::FetchStatus status_;
+    std::optional<std::chrono::seconds> retry_after_;
 };
 
 // Article rule: resolved against `base`, query and fragment dropped, ending in

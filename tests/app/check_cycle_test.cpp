@@ -43,6 +43,17 @@ TEST_F(CheckCycleTest, CheckNowRunsACheckUnlessOneIsRunning) {
     EXPECT_EQ(app->current_settings().articles.size(), 1U);
 }
 
+TEST_F(CheckCycleTest, ABusySiteGetsThePauseItAskedFor) {
+    fetch = [](const news::FetchRequest&) -> news::NewsFetchResult {
+        throw news::NewsServiceError(FetchStatus::warning, "Tevlo News meldet HTTP 429.", std::chrono::hours(2));
+    };
+    auto app = make_app();
+    app->request_check_now();
+    ASSERT_TRUE(wait_for_log(log, "Nächste Abfrage verschoben | grund=Retry-After | ziel=2026-12-15T11:05:00"));
+    EXPECT_TRUE(log.logged("INFO", "Tevlo News bittet um eine Pause | sekunden=7200"));
+    EXPECT_EQ(timers->pending_delays(), std::vector<long long>{2 * 3600 * 1000LL});
+}
+
 TEST_F(CheckCycleTest, EveryFailureEndsTheCheckAndPlansTheNextOne) {
     struct Case {
         std::string name;

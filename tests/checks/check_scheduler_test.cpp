@@ -57,6 +57,29 @@ TEST_F(CheckSchedulerTest, PlansThePlannedTimeWithItsJitterAndRunsTheCheckWhenDu
     EXPECT_TRUE(timers.pending_delays().empty());
 }
 
+TEST_F(CheckSchedulerTest, APauseTheSiteAskedForMovesTheNextCheckAtMostADay) {
+    write_profile(folder.path(), 10);
+    const testing::LogTail log;
+    const struct {
+        seconds wait;
+        long long delay_ms;
+    } cases[] = {
+        {seconds(600), 55 * 60 * 1000LL},             // the planned 10:00 is later anyway
+        {hours(2), 2 * 3600 * 1000LL},                 // 11:05 instead of 10:00
+        {days(3), 24 * 3600 * 1000LL},                 // capped at a day
+    };
+    for (const auto& c : cases) {
+        scheduler.hold_off(c.wait);
+        scheduler.plan_next(10);
+        EXPECT_EQ(timers.pending_delays(), std::vector<long long>{c.delay_ms}) << c.wait.count();
+    }
+    EXPECT_TRUE(log.logged("INFO", "Nächste Abfrage verschoben | grund=Retry-After | ziel=2026-12-15T11:05:00"));
+    scheduler.check_started();
+    scheduler.check_finished();
+    scheduler.plan_next(10);
+    EXPECT_LT(timers.pending_delays().at(0), 24 * 3600 * 1000LL) << "a started check ends the pause";
+}
+
 TEST_F(CheckSchedulerTest, KeepsHalfAWindowAfterTheLastCheckStarted) {
     write_profile(folder.path(), 10);
     drawn = -3600;  // the earliest the jitter allows: 09:00, already past

@@ -66,6 +66,30 @@ TEST(HttpResponseHeader, FirstOfThatNameIgnoringCaseAndTrimmed) {
     EXPECT_EQ(response.header("Location"), "");
 }
 
+TEST(RetryAfter, SecondsOrADateCountedFromNow) {
+    // Tuesday, 15 December 2026, 09:05:00 UTC.
+    const auto now = std::chrono::sys_days{std::chrono::year{2026} / 12 / 15} + std::chrono::hours(9) +
+                     std::chrono::minutes(5);
+    const struct {
+        std::string_view value;
+        std::optional<std::chrono::seconds> wait;
+    } cases[] = {
+        {"120", std::chrono::seconds(120)},
+        {" 0 ", std::chrono::seconds(0)},
+        {"Tue, 15 Dec 2026 10:05:00 GMT", std::chrono::seconds(3600)},
+        {"Tuesday, 15-Dec-26 09:06:30 GMT", std::chrono::seconds(90)},
+        {"Tue Dec 15 09:05:30 2026", std::chrono::seconds(30)},
+        {"Mon, 14 Dec 2026 09:05:00 GMT", std::chrono::seconds(0)},
+        {"", std::nullopt},
+        {"-5", std::nullopt},
+        {"12 Sekunden", std::nullopt},
+        {"irgendwann", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(retry_after_wait(c.value, now), c.wait) << "'" << c.value << "'";
+    }
+}
+
 TEST_F(HttpClientTest, ReturnsStatusHeadersAndBody) {
     server.serve("/news", "<p>Neues aus Kiel</p>", "text/html; charset=utf-8",
                  {{"ETag", "\"v7\""}, {"Set-Cookie", "a=1"}, {"Set-Cookie", "b=2"}});

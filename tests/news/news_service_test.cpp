@@ -268,6 +268,34 @@ TEST_F(FetchTest, FrontPageFailures) {
     }
 }
 
+TEST_F(FetchTest, OnlyBusyAnswersCarryTheirRequestForAPause) {
+    const struct {
+        int status;
+        std::string retry_after;
+        std::optional<std::chrono::seconds> wait;
+    } cases[] = {
+        {429, "600", std::chrono::seconds(600)},
+        {503, "Wed, 21 Oct 2015 07:28:00 GMT", std::chrono::seconds(0)},
+        {429, "", std::nullopt},
+        {503, "bald", std::nullopt},
+        {500, "600", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.status) + " " + c.retry_after);
+        front_handler = [&c](const httplib::Request&, httplib::Response& response) {
+            response.status = c.status;
+            if (!c.retry_after.empty()) response.set_header("Retry-After", c.retry_after);
+        };
+        try {
+            fetch({});
+            ADD_FAILURE() << "no error";
+        } catch (const NewsServiceError& error) {
+            EXPECT_EQ(error.what(), "Tevlo News meldet HTTP " + std::to_string(c.status) + ".");
+            EXPECT_EQ(error.retry_after(), c.wait);
+        }
+    }
+}
+
 TEST_F(FetchTest, OfflineReadsNoKnownTimes) {
     site = app::make_site_addresses(tevlo::testing::local_url(tevlo::testing::refused_port(), "/news/"),
                                     server.url("/maker/"));
