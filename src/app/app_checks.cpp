@@ -115,10 +115,10 @@ void TevloNewsWatcherApp::_apply_fetch_result(news::NewsFetchResult result, bool
         _enforce_archive_limit_in_settings();
         _maybe_write_local_entry_times();
         if (!etag.empty()) {
-            settings.news_etag = etag;
+            settings.news_etag = news::plausible_validator(etag) ? etag : std::string();
         }
         if (!last_modified.empty()) {
-            settings.news_last_modified = last_modified;
+            settings.news_last_modified = news::plausible_validator(last_modified) ? last_modified : std::string();
         }
         settings.last_check_iso = news::format_iso_second(now);
         _last_health_state = FetchStatus::active;

@@ -4,6 +4,8 @@
 #include "news/front_page.h"
 #include "news/service_pages.h"
 
+#include <algorithm>
+
 namespace tevlo::news {
 
 namespace {
@@ -50,10 +52,10 @@ KnownTimes resolve_known_times(const FetchRequest& request, NewsSession& session
 NewsFetchResult fetch(const FetchRequest& request, NewsSession& session, bool repeated) {
     const ParseLimit service_limit = service_limit_for(request.limit);
     HttpHeaders validators;
-    if (!request.etag.empty()) {
+    if (!request.etag.empty() && plausible_validator(request.etag)) {
         validators.emplace_back("If-None-Match", request.etag);
     }
-    if (!request.last_modified.empty()) {
+    if (!request.last_modified.empty() && plausible_validator(request.last_modified)) {
         validators.emplace_back("If-Modified-Since", request.last_modified);
     }
 
@@ -132,6 +134,13 @@ NewsFetchResult fetch(const FetchRequest& request, NewsSession& session, bool re
 }
 
 }  // namespace
+
+bool plausible_validator(std::string_view value) {
+    return value.size() <= VALIDATOR_MAX_BYTES && std::ranges::none_of(value, [](char c) {
+               const auto byte = static_cast<unsigned char>(c);
+               return byte < 0x20 || byte == 0x7F;
+           });
+}
 
 NewsFetchResult fetch_latest_articles(const FetchRequest& request, NewsSession& session) {
     return fetch(request, session, false);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tevlo::news {
@@ -24,6 +25,12 @@ struct FetchRequest {
     // Known times already loaded; used as they are, even when empty.
     std::optional<KnownTimes> known_entry_times;
 };
+
+// Whether an ETag or Last-Modified value is worth keeping and sending back:
+// at most VALIDATOR_MAX_BYTES, no control characters. A site that once sent
+// a broken one must not be asked with it for ever.
+inline constexpr std::size_t VALIDATOR_MAX_BYTES = 4096;
+bool plausible_validator(std::string_view value);
 
 // One look at the news site: the front page (conditionally), the known entry
 // times, missing exact times from article pages, and the three service pages.

@@ -268,6 +268,27 @@ TEST_F(FetchTest, FrontPageFailures) {
     }
 }
 
+TEST_F(FetchTest, ImplausibleValidatorsAreNotSentBack) {
+    EXPECT_TRUE(plausible_validator("\"v1\""));
+    EXPECT_TRUE(plausible_validator("Mon, 14 Dec 2026 10:00:00 GMT"));
+    EXPECT_TRUE(plausible_validator(std::string(VALIDATOR_MAX_BYTES, 'x')));
+    EXPECT_FALSE(plausible_validator(std::string(VALIDATOR_MAX_BYTES + 1, 'x')));
+    EXPECT_FALSE(plausible_validator("\"v1\"\r\nX-Evil: 1"));
+    EXPECT_FALSE(plausible_validator(std::string("\"v\0\"", 4)));
+
+    // A validator the site once sent can make every later request fail.
+    FetchRequest request;
+    request.etag = "\"" + std::string(1024 * 1024, 'a') + "\"";
+    request.last_modified = "Mon, 14 Dec 2026\t10:00:00 GMT\x7F";
+    request.cached_articles = std::vector<Article>{};
+    const NewsFetchResult result = fetch(request);
+    EXPECT_EQ(result.articles.size(), 2U);
+    const auto requests = server.requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests[0].header("If-None-Match"), "");
+    EXPECT_EQ(requests[0].header("If-Modified-Since"), "");
+}
+
 TEST_F(FetchTest, OnlyBusyAnswersCarryTheirRequestForAPause) {
     const struct {
         int status;
