@@ -1,5 +1,7 @@
 #include "news/news_session.h"
 
+#include "news/text.h"
+
 namespace tevlo::news {
 
 HttpResponse NewsSession::get(const std::string& url, std::string_view accept, std::chrono::milliseconds timeout,
@@ -21,7 +23,12 @@ std::optional<std::string> NewsSession::page_text(const std::string& url, std::c
     }
 }
 
+// Cards may link anywhere; only the site's own pages are read, so a page
+// cannot make the program reach into the user's machine or network.
 std::optional<std::string> NewsSession::_fetch_detail_page(const std::string& url) {
+    if (!same_site(url, site_.NEWS_WEBSITE)) {
+        return std::nullopt;
+    }
     return page_text(url, timeouts_.detail_page);
 }
 

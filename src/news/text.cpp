@@ -202,6 +202,37 @@ std::string resolve_url(std::string_view base, std::string_view reference) {
     return std::string(resolved);
 }
 
+namespace {
+
+struct HostAndPort {
+    std::string host;
+    std::string port;
+};
+
+std::optional<HostAndPort> host_and_port(std::string_view address) {
+    const std::unique_ptr<CURLU, UrlHandleDeleter> url(curl_url());
+    char* host = nullptr;
+    char* port = nullptr;
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, std::string(address).c_str(), 0) != CURLUE_OK ||
+        curl_url_get(url.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK) {
+        return std::nullopt;
+    }
+    const std::unique_ptr<char, CurlTextDeleter> owned_host(host);
+    if (curl_url_get(url.get(), CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) != CURLUE_OK) {
+        return std::nullopt;
+    }
+    const std::unique_ptr<char, CurlTextDeleter> owned_port(port);
+    return HostAndPort{ascii_lowercase(host), port};
+}
+
+}  // namespace
+
+bool same_site(std::string_view url, std::string_view site) {
+    const std::optional<HostAndPort> a = host_and_port(url);
+    const std::optional<HostAndPort> b = host_and_port(site);
+    return a && b && a->host == b->host && a->port == b->port;
+}
+
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string ascii_lowercase(std::string_view text) {

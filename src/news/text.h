@@ -55,6 +55,10 @@ char ascii_lower(char c);
 std::string ascii_lowercase(std::string_view text);
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
 
+// Whether `url` names the same host and port as `site` (ports as the schemes
+// imply them when not written); false when either cannot be read.
+bool same_site(std::string_view url, std::string_view site);
+
 // An http or https address: the only kind the program hands to a browser,
 // since anything else taken from a page may run script or reach local files.
 bool is_web_address(std::string_view url);

@@ -268,6 +268,24 @@ TEST_F(FetchTest, FrontPageFailures) {
     }
 }
 
+TEST_F(FetchTest, ArticlePagesAreReadOnlyFromTheSiteItself) {
+    // A card that links into the user's own machine.
+    tevlo::testing::HttpTestServer inside;
+    inside.serve("/intern/geheim/", "<html><head><meta property=\"article:published_time\" "
+                                    "content=\"2026-12-13T07:15:00+01:00\"></head></html>",
+                 "text/html");
+    const std::string foreign = inside.url("/intern/geheim/");
+    std::string page = front_page();
+    page.replace(page.find("/news/faehre/"), std::string("/news/faehre/").size(), foreign);
+    front_body = page;
+
+    const NewsFetchResult result = fetch({});
+    EXPECT_TRUE(inside.targets().empty()) << "nothing was asked of another host or port";
+    ASSERT_EQ(result.articles.size(), 2U);
+    EXPECT_EQ(result.articles[1].url, foreign);
+    EXPECT_EQ(result.articles[1].published_text, "13. Dezember 2026") << "the card's own date stays";
+}
+
 TEST_F(FetchTest, ImplausibleValidatorsAreNotSentBack) {
     EXPECT_TRUE(plausible_validator("\"v1\""));
     EXPECT_TRUE(plausible_validator("Mon, 14 Dec 2026 10:00:00 GMT"));

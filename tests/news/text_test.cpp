@@ -319,5 +319,26 @@ TEST(Regex, IllFormedUtf8KeepsByteOffsets) {
     EXPECT_EQ(Regex(R"(\d)").find_all(text).size(), 2U);
 }
 
+TEST(SameSite, HostAndPortMustMatch) {
+    const struct {
+        std::string_view url;
+        bool same;
+    } cases[] = {
+        {"https://news.tevlo.example/artikel/", true},
+        {"https://NEWS.tevlo.example:443/x?y#z", true},
+        {"http://news.tevlo.example/artikel/", false},
+        {"https://news.tevlo.example:8443/artikel/", false},
+        {"https://intern.tevlo.example/", false},
+        {"http://127.0.0.1:9/intern/", false},
+        {"https://news.tevlo.example.evil.example/", false},
+        {"kein link", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(same_site(c.url, "https://news.tevlo.example/"), c.same) << c.url;
+    }
+    EXPECT_TRUE(same_site("http://127.0.0.1:8765/a/", "http://127.0.0.1:8765/"));
+    EXPECT_FALSE(same_site("http://127.0.0.1:8766/a/", "http://127.0.0.1:8765/"));
+}
+
 }  // namespace
 }  // namespace tevlo::news
