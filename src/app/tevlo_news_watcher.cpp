@@ -10,6 +10,7 @@
 #include "ui/qt_text.h"
 #include "ui/qt_timer_service.h"
 #include "ui/qt_user_prompts.h"
+#include "ui/text_window.h"
 #include "ui/update_center_window.h"
 
 #include <QApplication>
@@ -220,9 +221,5 @@ void TevloNewsWatcherApp::show_log_window() {}
 void TevloNewsWatcherApp::show_diagnostics_window() {}
 void TevloNewsWatcherApp::show_security_window() {}
 void TevloNewsWatcherApp::show_setup_wizard() {}
-void TevloNewsWatcherApp::show_help_dialog() {}
-void TevloNewsWatcherApp::show_faq_dialog() {}
-void TevloNewsWatcherApp::show_release_notes_dialog() {}
-void TevloNewsWatcherApp::show_info_dialog() {}
 
 }  // namespace tevlo::app

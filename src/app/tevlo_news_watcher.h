@@ -23,16 +23,19 @@
 #include "updates/update_check.h"
 
 #include <QIcon>
+#include <QSize>
 #include <QWidget>
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
 namespace tevlo::ui {
 class HeadlinesWindow;
+class TextWindow;
 class UpdateCenterWindow;
 }
 
@@ -211,10 +214,14 @@ private:
     void show_diagnostics_window();
     void show_security_window();
     void show_setup_wizard();
+
+    // The information windows: each built on its first opening, then only
+    // shown again with the text it was built with.
     void show_help_dialog();
     void show_faq_dialog();
     void show_release_notes_dialog();
     void show_info_dialog();
+    void _show_text_window(const std::string& key, const std::string& title, const std::string& text, QSize size);
 
     // The handler of an ordinary menu item.
     UiQueue::Task _menu_handler(MenuCommand command);
@@ -270,6 +277,8 @@ private:
     std::unique_ptr<HeadlinesBridge> _headlines_bridge;
     std::unique_ptr<ui::HeadlinesWindow> _headlines_window;
     std::unique_ptr<ui::UpdateCenterWindow> _update_center_window;
+    // The information windows by their key.
+    std::map<std::string, std::unique_ptr<ui::TextWindow>> _dialog_windows;
     // Joins its thread when it goes, before the queue it hands outcomes to.
     updates::UpdateChecker updates_;
     bool quitting_ = false;

@@ -5,6 +5,7 @@
 
 #include "app/tevlo_news_watcher.h"
 #include "ui/headlines_window.h"
+#include "ui/text_window.h"
 #include "ui/update_center_window.h"
 
 #include <filesystem>
@@ -36,6 +37,11 @@ public:
     // Absent until the window is first asked for.
     ui::HeadlinesWindow* headlines_window() { return app_._headlines_window.get(); }
     ui::UpdateCenterWindow* update_center_window() { return app_._update_center_window.get(); }
+    // The information window under `key`; absent until first opened.
+    ui::TextWindow* dialog_window(const std::string& key) {
+        const auto found = app_._dialog_windows.find(key);
+        return found == app_._dialog_windows.end() ? nullptr : found->second.get();
+    }
     updates::UpdateChecker& updates() { return app_.updates_; }
 
 private:
