@@ -10,6 +10,7 @@
 #include "ui/qt_text.h"
 #include "ui/qt_timer_service.h"
 #include "ui/qt_user_prompts.h"
+#include "ui/setup_wizard_window.h"
 #include "ui/text_window.h"
 #include "ui/update_center_window.h"
 
@@ -216,10 +217,8 @@ void TevloNewsWatcherApp::_set_entry_lists(news::EntryLists lists) {
 
 // Stand-bys: these subsystems arrive in later builds.
 void TevloNewsWatcherApp::_refresh_diagnostics_window() {}
-void TevloNewsWatcherApp::_show_setup_wizard_if_needed() {}
 void TevloNewsWatcherApp::show_log_window() {}
 void TevloNewsWatcherApp::show_diagnostics_window() {}
 void TevloNewsWatcherApp::show_security_window() {}
-void TevloNewsWatcherApp::show_setup_wizard() {}
 
 }  // namespace tevlo::app

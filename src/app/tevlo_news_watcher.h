@@ -35,8 +35,10 @@
 
 namespace tevlo::ui {
 class HeadlinesWindow;
+class SetupWizardWindow;
 class TextWindow;
 class UpdateCenterWindow;
+struct SetupWizardValues;
 }
 
 namespace tevlo::app {
@@ -209,11 +211,18 @@ private:
 
     // Steps whose subsystems are not part of this build yet.
     void _refresh_diagnostics_window();
-    void _show_setup_wizard_if_needed();
     void show_log_window();
     void show_diagnostics_window();
     void show_security_window();
-    void show_setup_wizard();
+
+    // "Ersteinrichtung": opened by itself after a first start, or from the
+    // menu. Only saving or closing the automatic opening marks it done.
+    void _show_setup_wizard_if_needed();
+    void show_setup_wizard(bool automatic = false);
+    ui::SetupWizardValues _setup_wizard_values() const;
+    void _save_setup_wizard(const ui::SetupWizardValues& values);
+    void _close_setup_wizard();
+    void _forget_setup_wizard();
 
     // The information windows: each built on its first opening, then only
     // shown again with the text it was built with.
@@ -277,6 +286,8 @@ private:
     std::unique_ptr<HeadlinesBridge> _headlines_bridge;
     std::unique_ptr<ui::HeadlinesWindow> _headlines_window;
     std::unique_ptr<ui::UpdateCenterWindow> _update_center_window;
+    std::unique_ptr<ui::SetupWizardWindow> _setup_wizard_window;
+    bool _setup_wizard_automatic = false;
     // The information windows by their key.
     std::map<std::string, std::unique_ptr<ui::TextWindow>> _dialog_windows;
     // Joins its thread when it goes, before the queue it hands outcomes to.
