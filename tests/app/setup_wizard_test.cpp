@@ -1,6 +1,7 @@
 #include "support/app_fixture.h"
 #include "ui/setup_wizard_window.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -57,6 +58,8 @@ TEST_F(SetupWizardTest, AFirstStartOpensItBeforeTheHeadlinesAndClosingMarksItDon
     timers->advance(HEADLINES_DELAY_AFTER_WIZARD_MS - SETUP_WIZARD_DELAY_MS);
     ASSERT_NE(AppProbe(*app).headlines_window(), nullptr);
     EXPECT_TRUE(wizard()->isVisible()) << "the headlines window leaves the wizard open";
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), wizard()) << "and in front";
 
     wizard()->close();  // the title bar's close
     app->_drain_ui_queue();
