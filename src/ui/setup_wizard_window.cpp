@@ -138,7 +138,7 @@ SetupWizardWindow::SetupWizardWindow(const SetupWizardValues& values, SetupWizar
     layout->addLayout(buttons);
 
     connect(save_, &QPushButton::clicked, this, [this] { actions_.save(this->values()); });
-    connect(close_, &QPushButton::clicked, this, [this] { actions_.close(); });
+    connect(close_, &QPushButton::clicked, this, &QWidget::close);
 }
 
 SetupWizardValues SetupWizardWindow::values() const {
@@ -168,7 +168,10 @@ QCheckBox& SetupWizardWindow::topic_box(app::Topic topic) { return *topics_[topi
 
 void SetupWizardWindow::closeEvent(QCloseEvent* event) {
     // The application decides what closing means and when the window goes.
+    // Hidden at once all the same: quitting ends only once no window is
+    // left visible.
     event->ignore();
+    hide();
     actions_.close();
 }
 

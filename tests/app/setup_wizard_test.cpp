@@ -69,6 +69,20 @@ TEST_F(SetupWizardTest, AFirstStartOpensItBeforeTheHeadlinesAndClosingMarksItDon
     EXPECT_EQ(stored("IsActive"), RegValue::dword(1)) << "nothing else changes";
 }
 
+TEST_F(SetupWizardTest, QuittingWithTheWizardOpenEndsTheMainLoop) {
+    app = make_app();
+    open_from_menu();
+    bool loop_stuck = false;
+    // Bounded: a quit the wizard refuses would otherwise never return.
+    QTimer::singleShot(10000, [&] {
+        loop_stuck = true;
+        QCoreApplication::exit(1);
+    });
+    start_and_leave_loop(false);
+    EXPECT_FALSE(loop_stuck);
+    EXPECT_FALSE(wizard()->isVisible());
+}
+
 TEST_F(SetupWizardTest, ASecondStartWithTheWizardDoneOpensNone) {
     platform::open_file_hive(hive_file, [](const std::string&) {})
         ->write_value(std::string(REGISTRY_APP_KEY), "SetupWizardCompleted", RegValue::dword(1));
