@@ -73,11 +73,15 @@ TEST_F(SetupWizardTest, QuittingWithTheWizardOpenEndsTheMainLoop) {
     app = make_app();
     open_from_menu();
     bool loop_stuck = false;
-    // Bounded: a quit the wizard refuses would otherwise never return.
-    QTimer::singleShot(10000, [&] {
+    // Bounded: a quit the wizard refuses would otherwise never return. Gone
+    // with the test, so it cannot fire into a later one.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
         loop_stuck = true;
         QCoreApplication::exit(1);
     });
+    guard.start(10000);
     start_and_leave_loop(false);
     EXPECT_FALSE(loop_stuck);
     EXPECT_FALSE(wizard()->isVisible());
