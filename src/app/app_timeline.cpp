@@ -6,6 +6,7 @@
 #include "core/app_logging.h"
 #include "headlines/timeline_model.h"
 #include "ui/headlines_window.h"
+#include "ui/setup_wizard_window.h"
 
 namespace tevlo::app {
 
@@ -27,6 +28,10 @@ void TevloNewsWatcherApp::_show_headlines_window_after_start() {
     } catch (...) {
         get_logger().exception("Alles-Neue-Fenster konnte beim Start nicht geoeffnet werden | fehler=%s",
                                current_error_text());
+    }
+    // The set-up asks first: a wizard still open stays in front of the list.
+    if (_setup_wizard_window) {
+        _setup_wizard_window->show_and_raise();
     }
 }
 

@@ -11,6 +11,7 @@
 #include "ui/qt_text.h"
 #include "ui/qt_timer_service.h"
 #include "ui/qt_user_prompts.h"
+#include "ui/setup_wizard_window.h"
 #include "ui/text_window.h"
 #include "ui/update_center_window.h"
 
@@ -220,13 +221,5 @@ void TevloNewsWatcherApp::_set_entry_lists(news::EntryLists lists) {
     settings.comments = std::move(lists.comments);
     settings.service_entries = std::move(lists.service_entries);
 }
-
-// Stand-bys: these subsystems arrive in later builds.
-void TevloNewsWatcherApp::_show_setup_wizard_if_needed() {}
-void TevloNewsWatcherApp::show_setup_wizard() {}
-void TevloNewsWatcherApp::show_help_dialog() {}
-void TevloNewsWatcherApp::show_faq_dialog() {}
-void TevloNewsWatcherApp::show_release_notes_dialog() {}
-void TevloNewsWatcherApp::show_info_dialog() {}
 
 }  // namespace tevlo::app

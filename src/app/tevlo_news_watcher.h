@@ -23,10 +23,12 @@
 #include "updates/update_check.h"
 
 #include <QIcon>
+#include <QSize>
 #include <QWidget>
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,8 +36,10 @@
 
 namespace tevlo::ui {
 class HeadlinesWindow;
+class SetupWizardWindow;
 class TextWindow;
 class UpdateCenterWindow;
+struct SetupWizardValues;
 }
 
 namespace tevlo::app {
@@ -221,13 +225,24 @@ private:
     friend class AppProbe;
     friend class HeadlinesBridge;
 
-    // Steps whose subsystems are not part of this build yet.
+    // "Ersteinrichtung": opened by itself after a first start, or from the
+    // menu. Only saving or closing the automatic opening marks it done.
     void _show_setup_wizard_if_needed();
-    void show_setup_wizard();
+    void show_setup_wizard(bool automatic = false);
+    ui::SetupWizardValues _setup_wizard_values() const;
+    void _save_setup_wizard(const ui::SetupWizardValues& values);
+    void _close_setup_wizard();
+    void _forget_setup_wizard();
+
+    // The information windows: each built on its first opening, then only
+    // shown again with the text it was built with.
     void show_help_dialog();
     void show_faq_dialog();
     void show_release_notes_dialog();
     void show_info_dialog();
+    // The text is built only when the window is.
+    void _show_text_window(const std::string& key, const std::string& title,
+                           const std::function<std::string()>& build_text, QSize size);
 
     // The handler of an ordinary menu item.
     UiQueue::Task _menu_handler(MenuCommand command);
@@ -289,6 +304,10 @@ private:
     // Only the newest computation's text reaches the window.
     unsigned _security_generation = 0;
     std::jthread _security_worker;
+    std::unique_ptr<ui::SetupWizardWindow> _setup_wizard_window;
+    bool _setup_wizard_automatic = false;
+    // The information windows by their key.
+    std::map<std::string, std::unique_ptr<ui::TextWindow>> _dialog_windows;
     // Joins its thread when it goes, before the queue it hands outcomes to.
     updates::UpdateChecker updates_;
     bool quitting_ = false;

@@ -18,6 +18,7 @@ inline constexpr std::string_view APP_NAME = "Tevlo News Watcher";
 inline constexpr std::string_view APP_VERSION = "2026.06.05.2";
 inline constexpr std::array<int, 4> APP_VERSION_TUPLE = {2026, 6, 5, 2};
 inline constexpr std::string_view APP_SLUG = "tevlo-news-watcher";
+inline constexpr std::string_view APP_AUTHOR = "Tevlo Software";
 inline constexpr std::string_view LOGGER_NAME = "tevlo_news_watcher";
 
 // Web addresses, formed from the two base addresses of the build. The program

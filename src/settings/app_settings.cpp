@@ -5,8 +5,23 @@
 #include "news/text.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace tevlo::app {
+
+std::optional<long long> parse_whole_number(std::string_view text) {
+    const std::string trimmed = news::trim(text);
+    std::string_view digits = trimmed;
+    if (!digits.empty() && digits.front() == '+') {
+        digits.remove_prefix(1);
+    }
+    long long number = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
+        return std::nullopt;
+    }
+    return number;
+}
 
 int sanitize_requests_per_day(std::optional<long long> value) { return checks::sanitize_request_count(value); }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tevlo::app {
@@ -53,6 +54,10 @@ inline constexpr std::string_view last_update_check_iso = "LastUpdateCheckIso";
 inline constexpr std::string_view last_update_notice_version = "LastUpdateNoticeVersion";
 inline constexpr std::string_view setup_wizard_completed = "SetupWizardCompleted";
 }  // namespace SETTINGS_VALUE_NAMES
+
+// A whole number in a text: blanks around it and a leading "+" allowed,
+// nothing else; nullopt for anything else or one too large.
+std::optional<long long> parse_whole_number(std::string_view text);
 
 // Correction rules for stored values.
 int sanitize_requests_per_day(std::optional<long long> value);

@@ -3,9 +3,7 @@
 #include "checks/schedule_profiles.h"
 #include "core/app_logging.h"
 #include "core/json_text.h"
-#include "news/text.h"
 
-#include <charconv>
 #include <cstdio>
 #include <random>
 
@@ -15,20 +13,6 @@ namespace names = SETTINGS_VALUE_NAMES;
 using platform::RegValue;
 
 namespace {
-
-std::optional<long long> parse_whole_number(std::string_view text) {
-    const std::string trimmed = news::trim(text);
-    std::string_view digits = trimmed;
-    if (!digits.empty() && digits.front() == '+') {
-        digits.remove_prefix(1);
-    }
-    long long number = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
-        return std::nullopt;
-    }
-    return number;
-}
 
 // The entries of one stored list; a damaged list gives none, odd items are skipped.
 template <typename Record>

@@ -49,8 +49,10 @@ QPushButton* make_row_button(QWidget* parent, const QString& text) {
     return make_flat_button(parent, text, "#E7EEF9", "#173A7A", "#D5E1F3");
 }
 
-QPushButton* make_close_button(QWidget* parent) {
-    return make_flat_button(parent, QStringLiteral("Schließen"), "#173A7A", "#FFFFFF", "#0F2A5C");
+QPushButton* make_primary_button(QWidget* parent, const QString& text) {
+    return make_flat_button(parent, text, "#173A7A", "#FFFFFF", "#0F2A5C");
 }
+
+QPushButton* make_close_button(QWidget* parent) { return make_primary_button(parent, QStringLiteral("Schließen")); }
 
 }  // namespace tevlo::ui

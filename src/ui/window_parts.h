@@ -19,6 +19,8 @@ void set_background(QWidget* widget, const QColor& background);
 
 // A flat light button of a bottom row.
 QPushButton* make_row_button(QWidget* parent, const QString& text);
+// A dark button for a window's main command.
+QPushButton* make_primary_button(QWidget* parent, const QString& text);
 // The dark "Schließen" button at the right end of a bottom row.
 QPushButton* make_close_button(QWidget* parent);
 

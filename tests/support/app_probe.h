@@ -5,6 +5,7 @@
 
 #include "app/tevlo_news_watcher.h"
 #include "ui/headlines_window.h"
+#include "ui/setup_wizard_window.h"
 #include "ui/text_window.h"
 #include "ui/update_center_window.h"
 
@@ -37,6 +38,15 @@ public:
     // Absent until the window is first asked for.
     ui::HeadlinesWindow* headlines_window() { return app_._headlines_window.get(); }
     ui::UpdateCenterWindow* update_center_window() { return app_._update_center_window.get(); }
+    // Absent while the wizard is not open.
+    ui::SetupWizardWindow* setup_wizard_window() { return app_._setup_wizard_window.get(); }
+    // What the start plans 700 ms after a first start.
+    void show_setup_wizard_if_needed() { app_._show_setup_wizard_if_needed(); }
+    // The information window under `key`; absent until first opened.
+    ui::TextWindow* dialog_window(const std::string& key) {
+        const auto found = app_._dialog_windows.find(key);
+        return found == app_._dialog_windows.end() ? nullptr : found->second.get();
+    }
     updates::UpdateChecker& updates() { return app_.updates_; }
     ui::TextWindow* diagnostics_window() { return app_._diagnostics_window.get(); }
     ui::TextWindow* security_window() { return app_._security_window.get(); }

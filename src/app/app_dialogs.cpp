@@ -1,0 +1,74 @@
+// The application object's information windows: help, FAQ, release notes
+// and the program info.
+
+#include "app/tevlo_news_watcher.h"
+#include "core/paths.h"
+#include "guide/info_texts.h"
+#include "ui/fonts.h"
+#include "ui/qt_text.h"
+#include "ui/text_window.h"
+#include "updates/version_catalog.h"
+
+namespace tevlo::app {
+
+namespace {
+
+std::string dialog_title(std::string_view name) { return std::string(APP_NAME) + " - " + std::string(name); }
+
+}  // namespace
+
+void TevloNewsWatcherApp::show_help_dialog() {
+    _show_text_window("help", dialog_title("Hilfe zur Bedienung"), [] { return guide::help_text(); }, QSize(760, 560));
+}
+
+void TevloNewsWatcherApp::show_faq_dialog() {
+    _show_text_window("faq", dialog_title("FAQ"), [] { return guide::faq_text(); }, QSize(760, 560));
+}
+
+void TevloNewsWatcherApp::show_release_notes_dialog() {
+    _show_text_window(
+        "release-notes", dialog_title("Release-Hinweise"),
+        [] {
+            return guide::release_notes_text(updates::load_versions_text(_resource_path(VERSIONS_FILENAME)),
+                                             site().APP_WEBSITE);
+        },
+        QSize(780, 560));
+}
+
+void TevloNewsWatcherApp::show_info_dialog() {
+    _show_text_window(
+        "info", dialog_title("Info"),
+        [] {
+            return guide::info_text({
+                .support_mail = std::string(SUPPORT_EMAIL()),
+                .product_page = site().APP_WEBSITE,
+                .news_site = site().NEWS_WEBSITE,
+            });
+        },
+        QSize(720, 500));
+}
+
+void TevloNewsWatcherApp::_show_text_window(const std::string& key, const std::string& title,
+                                            const std::function<std::string()>& build_text, QSize size) {
+    if (const auto open = _dialog_windows.find(key); open != _dialog_windows.end()) {
+        open->second->show_and_raise();
+        return;
+    }
+    const std::string text = build_text();
+    auto window = std::make_unique<ui::TextWindow>(
+        ui::TextWindowLook{
+            .title = ui::qt_text(title),
+            .size = size,
+            .minimum = QSize(560, 360),
+            .font = ui::text_font(10),
+            .wrap_words = true,
+        },
+        _window_icon_photo, &root);
+    window->add_button(QStringLiteral("Text kopieren"), [this, text] { _copy_to_clipboard(text); });
+    window->set_text(ui::qt_text(text));
+    _apply_window_icon(window.get());
+    window->show_and_raise();
+    _dialog_windows.emplace(key, std::move(window));
+}
+
+}  // namespace tevlo::app

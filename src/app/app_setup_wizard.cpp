@@ -1,0 +1,114 @@
+// The application object's set-up wizard: what it shows, saving and closing.
+
+#include "app/tevlo_news_watcher.h"
+#include "core/app_logging.h"
+#include "ui/setup_wizard_window.h"
+
+#include <algorithm>
+#include <exception>
+#include <vector>
+
+namespace tevlo::app {
+namespace {
+
+// The stored names, sorted and joined by commas.
+std::string topic_keys(const TopicSet& topics) {
+    std::vector<std::string> keys;
+    for (const Topic topic : topics) {
+        keys.emplace_back(to_string(topic));
+    }
+    std::ranges::sort(keys);
+    std::string joined;
+    for (const std::string& key : keys) {
+        joined += (joined.empty() ? "" : ",") + key;
+    }
+    return joined;
+}
+
+}  // namespace
+
+void TevloNewsWatcherApp::_show_setup_wizard_if_needed() {
+    if (!settings.setup_wizard_completed) {
+        show_setup_wizard(true);
+    }
+}
+
+void TevloNewsWatcherApp::show_setup_wizard(bool automatic) {
+    if (_setup_wizard_window) {
+        _setup_wizard_window->show_and_raise();
+        return;
+    }
+    _setup_wizard_automatic = automatic;
+    // Both run from the queue, so the window is never destroyed inside its
+    // own button's click.
+    _setup_wizard_window = std::make_unique<ui::SetupWizardWindow>(
+        _setup_wizard_values(),
+        ui::SetupWizardActions{
+            .save =
+                [this](const ui::SetupWizardValues& values) {
+                    _queue_ui([this, values] { _save_setup_wizard(values); });
+                },
+            .close = [this] { _queue_ui([this] { _close_setup_wizard(); }); },
+        },
+        _window_icon_photo, &root);
+    _apply_window_icon(_setup_wizard_window.get());
+    get_logger().info("Ersteinrichtung geöffnet | automatisch=%s", automatic);
+    _setup_wizard_window->show_and_raise();
+}
+
+ui::SetupWizardValues TevloNewsWatcherApp::_setup_wizard_values() const {
+    return {
+        .is_active = settings.is_active,
+        .autostart_enabled = settings.autostart_enabled,
+        .sound_enabled = _effective_sound_enabled(),
+        .requests_per_day = std::to_string(_effective_requests_per_day()),
+        .active_topics = settings.active_timeline_topics,
+    };
+}
+
+void TevloNewsWatcherApp::_save_setup_wizard(const ui::SetupWizardValues& values) {
+    // A second click may have been queued before the first one closed the window.
+    if (!_setup_wizard_window) {
+        return;
+    }
+    settings.is_active = values.is_active;
+    settings.autostart_enabled = values.autostart_enabled;
+    try {
+        apply_autostart(settings.autostart_enabled);
+    } catch (const std::exception& error) {
+        // The window stays open, so the user can try again or close it.
+        get_logger().warning("Ersteinrichtung: Autostart konnte nicht gesetzt werden | fehler=%s", error.what());
+        return;
+    }
+    settings.sound_enabled = values.sound_enabled;
+    settings.requests_per_day = sanitize_requests_per_day(
+        parse_whole_number(values.requests_per_day).value_or(_effective_requests_per_day()));
+    settings.active_timeline_topics = values.active_topics;
+    settings.setup_wizard_completed = true;
+    get_logger().info("Ersteinrichtung gespeichert | aktiv=%s | autostart=%s | sound=%s | abfragen=%s | ressorts=%s",
+                      settings.is_active, settings.autostart_enabled, settings.sound_enabled,
+                      _effective_requests_per_day(), topic_keys(settings.active_timeline_topics));
+    _schedule_next_check(false);
+    _refresh_visual_state();
+    _forget_setup_wizard();
+}
+
+void TevloNewsWatcherApp::_close_setup_wizard() {
+    if (!_setup_wizard_window) {
+        return;
+    }
+    // Closing the window that came by itself counts as done, so it does not
+    // come back at every start; a window opened from the menu changes nothing.
+    if (_setup_wizard_automatic && !settings.setup_wizard_completed) {
+        settings.setup_wizard_completed = true;
+        _save_settings_logged();
+    }
+    _forget_setup_wizard();
+}
+
+void TevloNewsWatcherApp::_forget_setup_wizard() {
+    _setup_wizard_window.reset();
+    _setup_wizard_automatic = false;
+}
+
+}  // namespace tevlo::app
