@@ -3,7 +3,9 @@
 #include "checks/schedule_profiles.h"
 #include "core/app_logging.h"
 #include "core/json_text.h"
+#include "news/text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
@@ -44,6 +46,11 @@ RegistryStore::RegistryStore(std::unique_ptr<platform::RegistryHive> hive, std::
 }
 
 std::optional<RegValue> RegistryStore::_read_raw(std::string_view name) {
+    if (loaded_) {
+        const auto found = std::ranges::find_if(
+            *loaded_, [name](const platform::NamedValue& value) { return news::equals_ignoring_ascii_case(value.first, name); });
+        return found == loaded_->end() ? std::nullopt : std::optional(found->second);
+    }
     try {
         return hive_->read_value(key_, std::string(name));
     } catch (const platform::RegistryError& error) {
@@ -82,6 +89,16 @@ std::optional<std::string> RegistryStore::_read_text(std::string_view name) {
 }
 
 AppSettings RegistryStore::load() {
+    try {
+        loaded_ = hive_->enumerate_values(key_);
+    } catch (const platform::RegistryError& error) {
+        get_logger().warning("Registrierungswerte konnten nicht gelesen werden | fehler=%s", error.what());
+        loaded_.emplace();
+    }
+    struct Forget {
+        std::optional<std::vector<platform::NamedValue>>& loaded;
+        ~Forget() { loaded.reset(); }
+    } forget{loaded_};
     AppSettings settings;
     settings.articles = records_from_json<news::Article>(_read_text(names::articles));
     settings.comments = records_from_json<news::RecentComment>(_read_text(names::comments));

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tevlo::app {
 
@@ -63,6 +64,9 @@ private:
 
     std::unique_ptr<platform::RegistryHive> hive_;
     std::string key_;
+    // While a load runs: the key's values, read once, since every reading of
+    // the hive may go through the whole file.
+    std::optional<std::vector<platform::NamedValue>> loaded_;
 };
 
 // The current user's hive, with damage to it reported in the log.

@@ -72,6 +72,41 @@ protected:
     std::optional<RegValue> stored(const std::string& name) { return hive()->read_value(key, name); }
 };
 
+// Counts how often the settings go to the hive; everything else is the file hive's.
+struct CountingHive : platform::RegistryHive {
+    explicit CountingHive(std::unique_ptr<platform::RegistryHive> inner) : inner_(std::move(inner)) {}
+    void create_key(const std::string& k) override { inner_->create_key(k); }
+    bool key_exists(const std::string& k) override { return inner_->key_exists(k); }
+    std::optional<RegValue> read_value(const std::string& k, const std::string& n) override {
+        ++reads;
+        return inner_->read_value(k, n);
+    }
+    void write_values(const std::string& k, const std::vector<platform::NamedValue>& v) override {
+        inner_->write_values(k, v);
+    }
+    void delete_value(const std::string& k, const std::string& n) override { inner_->delete_value(k, n); }
+    std::vector<platform::NamedValue> enumerate_values(const std::string& k) override {
+        ++reads;
+        return inner_->enumerate_values(k);
+    }
+    int reads = 0;
+
+private:
+    std::unique_ptr<platform::RegistryHive> inner_;
+};
+
+TEST_F(RegistryStoreTest, ALoadReadsTheHiveOnceWhateverTheCaseOfTheNames) {
+    put("soundenabled", RegValue::dword(0));
+    put("REQUESTSPERDAY", RegValue::dword(45));
+    auto counting = std::make_unique<CountingHive>(hive());
+    CountingHive& counted = *counting;
+    RegistryStore counted_store(std::move(counting));
+    const AppSettings settings = counted_store.load();
+    EXPECT_EQ(counted.reads, 1) << "each reading may go through the whole file";
+    EXPECT_FALSE(settings.sound_enabled);
+    EXPECT_EQ(settings.requests_per_day, 45);
+}
+
 TEST_F(RegistryStoreTest, FirstStartGivesDefaultsAndWritesEveryValue) {
     const AppSettings settings = store().load();
     EXPECT_EQ(settings, AppSettings{});
