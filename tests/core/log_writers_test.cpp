@@ -4,6 +4,7 @@
 #include "core/app_metadata.h"
 #include "platform/append_file.h"
 #include "support/bounded_run.h"
+#include "support/rotated_log.h"
 #include "support/temp_folder.h"
 #include "support/text_files.h"
 
@@ -18,11 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-fs::path numbered(const fs::path& file, int number) {
-    fs::path name = file;
-    return name += "." + std::to_string(number);
-}
 
 // Two programs' loggers on one log file, owned by the work that uses them, so
 // a writer that hangs keeps them (and their open files) for good.
@@ -70,9 +66,9 @@ TEST(LogWriters, TwoLoggersWaitingOnAFullLogRotateItOnce) {
         }
     }
 
-    EXPECT_FALSE(fs::exists(numbered(log->file, 3))) << "rotated more often than the log filled up";
+    EXPECT_FALSE(fs::exists(testing::rotated_log(log->file, 3))) << "rotated more often than the log filled up";
     std::string all;
-    for (const fs::path& file : {numbered(log->file, 2), numbered(log->file, 1), log->file}) {
+    for (const fs::path& file : {testing::rotated_log(log->file, 2), testing::rotated_log(log->file, 1), log->file}) {
         SCOPED_TRACE(file.filename().string());
         ASSERT_TRUE(fs::exists(file));
         if (file != log->file) {

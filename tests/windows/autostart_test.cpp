@@ -1,5 +1,6 @@
 #include "platform/autostart.h"
 
+#include "platform/atomic_file.h"
 #include "platform/known_folders.h"
 #include "settings/registry_store.h"
 #include "support/log_tail.h"
@@ -10,7 +11,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <fstream>
 
 namespace tevlo::app {
 namespace {
@@ -33,7 +33,8 @@ std::uint64_t ticks_of(const FILETIME& time) {
 }
 
 void set_times(const fs::path& file, std::uint64_t accessed, std::uint64_t written) {
-    HANDLE handle = CreateFileW(file.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE handle =
+        CreateFileW(file.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(handle, INVALID_HANDLE_VALUE) << file;
     const FILETIME access_time = file_time(accessed);
     const FILETIME write_time = file_time(written);
@@ -43,7 +44,8 @@ void set_times(const fs::path& file, std::uint64_t accessed, std::uint64_t writt
 
 FileTimes times_of(const fs::path& file) {
     FileTimes times{};
-    HANDLE handle = CreateFileW(file.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE handle =
+        CreateFileW(file.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     EXPECT_NE(handle, INVALID_HANDLE_VALUE) << file;
     EXPECT_TRUE(GetFileTime(handle, nullptr, &times.accessed, &times.written));
     CloseHandle(handle);
@@ -52,7 +54,7 @@ FileTimes times_of(const fs::path& file) {
 
 void write_text(const fs::path& file, const std::string& text) {
     fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
+    platform::write_file_atomically(file, text);
 }
 
 // 2020-09-13 and 2023-11-14 in ticks of 100 ns since 1601.

@@ -4,6 +4,7 @@
 #include "platform/append_file.h"
 #include "platform/known_folders.h"
 #include "support/bounded_run.h"
+#include "support/rotated_log.h"
 #include "support/temp_folder.h"
 #include "support/text_files.h"
 #include "windows/child_process.h"
@@ -19,11 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-fs::path numbered(const fs::path& file, int number) {
-    fs::path name = file;
-    return name += L"." + std::to_wstring(number);
-}
 
 fs::path made(fs::path folder) {
     fs::create_directories(folder);
@@ -53,8 +49,8 @@ TEST(WindowsLog, RotatesInAFolderNamedWithUmlauts) {
     log->fill_up();
     ASSERT_TRUE(testing::finishes_within(60s, [log] { log->logger.info("nach der Drehung"); }))
         << "the logger hangs on its own lock";
-    EXPECT_TRUE(fs::exists(numbered(log->file, 1))) << "rotated under the right name";
-    EXPECT_GT(fs::file_size(numbered(log->file, 1)), LOG_MAX_BYTES - 200);
+    EXPECT_TRUE(fs::exists(testing::rotated_log(log->file, 1))) << "rotated under the right name";
+    EXPECT_GT(fs::file_size(testing::rotated_log(log->file, 1)), LOG_MAX_BYTES - 200);
     EXPECT_EQ(log->logger.active_file(), log->file);
     ASSERT_TRUE(testing::finishes_within(60s, [log] { log->logger.info("und weiter"); }));
     const std::string text = testing::read_file(log->file);
@@ -89,7 +85,8 @@ TEST(WindowsLog, AViewerThatBlocksRenamingDoesNotStopTheLog) {
     }
     // Once the viewer has gone the next record rotates the full log away.
     ASSERT_TRUE(testing::finishes_within(60s, [log] { log->logger.info("nach dem Betrachter"); }));
-    EXPECT_NE(testing::read_file(numbered(log->file, 1)).find(" | neben dem Betrachter 19\n"), std::string::npos);
+    EXPECT_NE(testing::read_file(testing::rotated_log(log->file, 1)).find(" | neben dem Betrachter 19\n"),
+              std::string::npos);
     EXPECT_NE(testing::read_file(log->file).find(" | nach dem Betrachter\n"), std::string::npos);
 }
 

@@ -43,8 +43,9 @@ extern "C" __declspec(dllexport) ULONG WINAPI MAPISendMail(LHANDLE session, ULON
     nlohmann::json recipients = nlohmann::json::array();
     for (ULONG i = 0; i < message->nRecipCount; ++i) {
         const MapiRecipDesc& recipient = message->lpRecips[i];
-        recipients.push_back(
-            {{"class", recipient.ulRecipClass}, {"name", text(recipient.lpszName)}, {"address", text(recipient.lpszAddress)}});
+        recipients.push_back({{"class", recipient.ulRecipClass},
+                              {"name", text(recipient.lpszName)},
+                              {"address", text(recipient.lpszAddress)}});
     }
     nlohmann::json files = nlohmann::json::array();
     for (ULONG i = 0; i < message->nFileCount; ++i) {

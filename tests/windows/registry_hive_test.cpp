@@ -27,15 +27,8 @@ std::vector<std::string> names_of(const std::vector<NamedValue>& values) {
 
 class CurrentUserHiveTest : public ::testing::Test {
 protected:
-    // Stored bytes of any type, as other programs may leave them.
     void put_raw(const std::string& name, DWORD type, const void* data, DWORD size) {
-        HKEY handle = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, win::widen(key).c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                                  &handle, nullptr),
-                  ERROR_SUCCESS);
-        EXPECT_EQ(RegSetValueExW(handle, win::widen(name).c_str(), 0, type, static_cast<const BYTE*>(data), size),
-                  ERROR_SUCCESS);
-        RegCloseKey(handle);
+        testing::put_registry_value(HKEY_CURRENT_USER, win::widen(key), win::widen(name), type, data, size);
     }
 
     testing::ScopedRegistryKey scratch{"Software\\TevloTests\\Hive"};

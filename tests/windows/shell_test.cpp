@@ -23,14 +23,8 @@ namespace fs = std::filesystem;
 using testing::ScopedEnv;
 
 void set_text(HKEY root, const std::wstring& key, const std::wstring& name, const std::wstring& value) {
-    HKEY handle = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &handle, nullptr),
-              ERROR_SUCCESS);
-    const auto bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
-    EXPECT_EQ(RegSetValueExW(handle, name.empty() ? nullptr : name.c_str(), 0, REG_SZ,
-                             reinterpret_cast<const BYTE*>(value.c_str()), bytes),
-              ERROR_SUCCESS);
-    RegCloseKey(handle);
+    testing::put_registry_value(root, key, name, REG_SZ, value.c_str(),
+                                static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
 }
 
 // A key of the test's own with one text value, removed again with the object.
@@ -205,8 +199,11 @@ TEST_F(ComposeMailTest, TheMailClientGetsTheDraftWithItsAttachment) {
         {"subject", "Fehlerbericht: Grüße aus Föhr"},
         {"text", "Zeile eins\r\nZeile zwei\r\nZeile drei"},
         {"recipients",
-         {{{"class", 1}, {"name", "support@tevlo-software.example"}, {"address", "SMTP:support@tevlo-software.example"}}}},
-        {"files", {{{"path", path_to_utf8(attachment)}, {"name", "tevlo-fehlerbericht.zip"}, {"position", 0xFFFFFFFFU}}}},
+         {{{"class", 1},
+           {"name", "support@tevlo-software.example"},
+           {"address", "SMTP:support@tevlo-software.example"}}}},
+        {"files",
+         {{{"path", path_to_utf8(attachment)}, {"name", "tevlo-fehlerbericht.zip"}, {"position", 0xFFFFFFFFU}}}},
     };
     EXPECT_EQ(handed_over(), expected);
 }

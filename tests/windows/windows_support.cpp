@@ -2,8 +2,6 @@
 
 #include "platform/win/utf16.h"
 
-#include <windows.h>
-
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
@@ -52,6 +50,20 @@ ScopedRegistryKey::ScopedRegistryKey(std::string key) : key_(std::move(key)) {
 }
 
 ScopedRegistryKey::~ScopedRegistryKey() { delete_tree(key_); }
+
+void put_registry_value(HKEY root, const std::wstring& key, const std::wstring& name, DWORD type, const void* data,
+                        DWORD size) {
+    HKEY handle = nullptr;
+    LSTATUS status = RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &handle, nullptr);
+    if (status == ERROR_SUCCESS) {
+        status = RegSetValueExW(handle, name.empty() ? nullptr : name.c_str(), 0, type,
+                                static_cast<const BYTE*>(data), size);
+        RegCloseKey(handle);
+    }
+    if (status != ERROR_SUCCESS) {
+        throw std::runtime_error("cannot store a registry value: " + std::to_string(status));
+    }
+}
 
 // Wine's system library has a function of its own that names its version.
 bool running_under_wine() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <windows.h>
+
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -38,6 +40,11 @@ private:
 
 // True when Wine runs the tests rather than Windows itself.
 bool running_under_wine();
+
+// Stores bytes of any type under the key, which is created when missing, as
+// other programs may leave them.
+void put_registry_value(HKEY root, const std::wstring& key, const std::wstring& name, DWORD type, const void* data,
+                        DWORD size);
 
 // The running test program, as Windows names it.
 std::filesystem::path test_program();
