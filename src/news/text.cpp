@@ -233,18 +233,6 @@ bool same_site(std::string_view url, std::string_view site) {
     return a && b && a->host == b->host && a->port == b->port;
 }
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string ascii_lowercase(std::string_view text) {
-    std::string lower(text);
-    std::ranges::transform(lower, lower.begin(), ascii_lower);
-    return lower;
-}
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, {}, ascii_lower, ascii_lower);
-}
-
 bool is_web_address(std::string_view url) {
     const std::string folded = case_fold(trim(url));
     return folded.starts_with("http://") || folded.starts_with("https://");

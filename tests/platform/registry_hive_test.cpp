@@ -1,6 +1,7 @@
 #include "platform/registry_hive.h"
 
 #include "platform/fork_pipe.h"
+#include "platform/registry_name_cases.h"
 #include "support/temp_home.h"
 
 #include <gmock/gmock.h>
@@ -100,6 +101,10 @@ TEST_F(RegistryHiveTest, NamesIgnoreCaseAndKeepTheirFirstSpelling) {
         keys.push_back(key);
     }
     EXPECT_THAT(keys, ElementsAre("Software", "Software\\Tevlo"));
+}
+
+TEST_F(RegistryHiveTest, NamesMatchLetterByLetterAsWindowsComparesThem) {
+    testing::expect_names_compared_as_windows_does(*open(), "Software\\Tevlo");
 }
 
 TEST_F(RegistryHiveTest, ValuesKeepTheirOrderWhenUpdated) {

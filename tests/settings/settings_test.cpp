@@ -1,5 +1,6 @@
 #include "settings/app_settings.h"
 #include "settings/registry_store.h"
+#include "settings/registry_store_cases.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
@@ -117,11 +118,7 @@ TEST_F(RegistryStoreTest, FirstStartGivesDefaultsAndWritesEveryValue) {
     const auto values = hive()->enumerate_values(key);
     std::vector<std::string> names;
     for (const auto& [name, value] : values) names.push_back(name);
-    EXPECT_EQ(names, (std::vector<std::string>{
-                         "IsActive", "AutostartEnabled", "SoundEnabled", "RequestsPerDay", "TimelineEntryCount",
-                         "ActiveTimelineTopicsJson", "ArticlesJson", "CommentsJson", "ServiceEntriesJson",
-                         "LastCheckIso", "InstallStatSent", "NewsEtag", "NewsLastModified", "LastUpdateCheckIso",
-                         "LastUpdateNoticeVersion", "SetupWizardCompleted"}));
+    EXPECT_EQ(names, testing::STORED_VALUE_NAMES);
     EXPECT_EQ(stored("IsActive"), RegValue::dword(1));
     EXPECT_EQ(stored("InstallStatSent"), RegValue::dword(0));
     EXPECT_EQ(stored("ArticlesJson"), RegValue::text("[]"));
@@ -130,25 +127,7 @@ TEST_F(RegistryStoreTest, FirstStartGivesDefaultsAndWritesEveryValue) {
 }
 
 TEST_F(RegistryStoreTest, StoredNumbersAreCorrectedAndWrittenBack) {
-    struct Case {
-        std::vector<std::pair<std::string, RegValue>> values;
-        int requests;
-        int timeline;
-    };
-    const std::vector<Case> cases = {
-        {{{"RequestsPerDay", RegValue::dword(12)}, {"TimelineEntryCount", RegValue::dword(25)}}, 10, 30},
-        {{{"RequestsPerDay", RegValue::dword(13)}, {"TimelineEntryCount", RegValue::dword(0)}}, 15, 6},
-        {{{"RequestsPerDay", RegValue::dword(0)}}, 5, 30},
-        {{{"RequestsPerDay", RegValue::dword(1000)}}, 90, 30},
-        {{{"IntervalMinutes", RegValue::dword(60)}}, 25, 30},
-        {{{"IntervalMinutes", RegValue::dword(180)}}, 10, 30},
-        {{{"IntervalMinutes", RegValue::dword(15)}}, 90, 30},
-        {{{"RequestsPerDay", RegValue::dword(40)}, {"IntervalMinutes", RegValue::dword(15)}}, 40, 30},
-        // Values of the wrong type: whole numbers in text count, anything else is the default.
-        {{{"RequestsPerDay", RegValue::text(" 35 ")}, {"TimelineEntryCount", RegValue::text("50")}}, 35, 50},
-        {{{"RequestsPerDay", RegValue::text("viele")}, {"TimelineEntryCount", RegValue::text("x")}}, 10, 30},
-        {{{"RequestsPerDay", RegValue::binary({1, 2})}, {"IntervalMinutes", RegValue::text("180")}}, 10, 30},
-    };
+    const auto cases = testing::stored_number_cases();
     for (size_t i = 0; i < cases.size(); ++i) {
         std::filesystem::remove(file);
         for (const auto& [name, value] : cases[i].values) put(name, value);

@@ -1,14 +1,10 @@
 #include "support/temp_home.h"
 
-#include <unistd.h>
-
-#include <atomic>
 #include <stdexcept>
 
 namespace tevlo::testing {
 
 namespace {
-std::atomic<int> counter{0};
 
 void set_or_unset(const std::string& name, const std::optional<std::string>& value) {
     if (value) {
@@ -20,14 +16,11 @@ void set_or_unset(const std::string& name, const std::optional<std::string>& val
 }  // namespace
 
 TempHome::TempHome() {
-    root_ = std::filesystem::temp_directory_path() /
-            ("tevlo-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(root_);
     std::filesystem::create_directories(runtime_dir());
     // Qt warns about a runtime folder that others may read.
     std::filesystem::permissions(runtime_dir(), std::filesystem::perms::owner_all);
     const std::vector<std::pair<std::string, std::optional<std::string>>> wanted = {
-        {"HOME", root_.string()},
+        {"HOME", path().string()},
         {"XDG_CONFIG_HOME", config_dir().string()},
         {"XDG_DATA_HOME", data_dir().string()},
         {"XDG_DATA_DIRS", system_data_dir().string()},
@@ -45,8 +38,6 @@ TempHome::~TempHome() {
     for (const auto& [name, value] : saved_) {
         set_or_unset(name, value);
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
 }
 
 }  // namespace tevlo::testing

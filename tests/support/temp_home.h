@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/temp_folder.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -18,16 +20,16 @@ public:
     TempHome(const TempHome&) = delete;
     TempHome& operator=(const TempHome&) = delete;
 
-    const std::filesystem::path& path() const { return root_; }
-    std::filesystem::path config_dir() const { return root_ / ".config"; }
+    const std::filesystem::path& path() const { return folder_.path(); }
+    std::filesystem::path config_dir() const { return path() / ".config"; }
     // XDG_DATA_HOME and the one folder of XDG_DATA_DIRS, so no installed
     // desktop entry of the machine is found.
-    std::filesystem::path data_dir() const { return root_ / ".local" / "share"; }
-    std::filesystem::path system_data_dir() const { return root_ / "usr" / "share"; }
-    std::filesystem::path runtime_dir() const { return root_ / "run"; }
+    std::filesystem::path data_dir() const { return path() / ".local" / "share"; }
+    std::filesystem::path system_data_dir() const { return path() / "usr" / "share"; }
+    std::filesystem::path runtime_dir() const { return path() / "run"; }
 
 private:
-    std::filesystem::path root_;
+    TempFolder folder_;
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
