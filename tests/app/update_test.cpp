@@ -6,9 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <future>
-#include <memory>
 #include <string>
 
 namespace tevlo::app {
@@ -24,30 +21,13 @@ protected:
                      "text/plain; charset=utf-8");
         server.serve("/gleich/versions.txt", "2026.06.05.2 | Wartung\n", "text/plain; charset=utf-8");
         server.serve("/leer/versions.txt", "# noch nichts veröffentlicht\n\n", "text/plain; charset=utf-8");
-        server.on_get("/langsam/versions.txt", [held = held_answer, answered = answered](const httplib::Request&,
-                                                                                        httplib::Response& response) {
-            held.wait_for(seconds(60));
-            answered->store(true);
-            response.set_content("2026.06.05.2 | Wartung\n", "text/plain");
-        });
-    }
-    ~UpdateTest() override { let_slow_site_answer(); }
-
-    void let_slow_site_answer() {
-        if (!released) {
-            release.set_value();
-            released = true;
-        }
     }
 
     std::string page_url() const { return site().WEBSITE_VERSIONS_PAGE_URL; }
 
     HttpTestServer server;
     // The slow address answers only once the test lets it.
-    std::promise<void> release;
-    bool released = false;
-    std::shared_future<void> held_answer = release.get_future().share();
-    std::shared_ptr<std::atomic<bool>> answered = std::make_shared<std::atomic<bool>>(false);
+    testing::HeldAnswer slow{server, "/langsam/versions.txt", "2026.06.05.2 | Wartung\n"};
 };
 
 TEST_F(UpdateTest, ANewerPublishedVersionIsRecordedAndOfferedWithTheVersionsPage) {
@@ -152,7 +132,7 @@ TEST_F(UpdateTest, TheUpdateCentreShowsTheStateAndRunsOneCheckAtATime) {
     window->check_now_button().click();
     EXPECT_EQ(window->status_text().toStdString(), "Update-Prüfung läuft bereits.\n\n" + state);
 
-    let_slow_site_answer();
+    slow.let_go();
     ASSERT_TRUE(wait_for_log(log, "Update-Prüfung abgeschlossen | remote=2026.06.05.2 | neuer=False"));
     EXPECT_EQ(window->status_text().toStdString(),
               "Keine neuere Version gefunden.\n\n" +
@@ -179,7 +159,7 @@ TEST_F(UpdateTest, QuittingWhileACheckWaitsOnASlowSiteEndsAtOnce) {
         std::this_thread::yield();
     }
     app->quit_app();
-    EXPECT_FALSE(answered->load()) << "quitting did not wait for the site's answer";
+    EXPECT_FALSE(slow.answered()) << "quitting did not wait for the site's answer";
     EXPECT_FALSE(AppProbe(*app).updates().running());
     EXPECT_EQ(stored("RequestsPerDay"), platform::RegValue::dword(45)) << "quitting saved the settings";
     app.reset();

@@ -20,6 +20,7 @@ namespace {
 
 using std::chrono::milliseconds;
 using tevlo::testing::gzip;
+using tevlo::testing::HeldAnswer;
 using tevlo::testing::HttpTestServer;
 using tevlo::testing::local_url;
 using tevlo::testing::RawResponseServer;
@@ -209,19 +210,10 @@ TEST_F(HttpClientTest, FailuresAreSortedByCause) {
 }
 
 TEST_F(HttpClientTest, SlowAnswerTimesOutAsUnreachable) {
-    std::promise<void> release;
-    const std::shared_future<void> released = release.get_future().share();
-    // The server answers only once the test releases it (or after a minute).
-    const auto answered = std::make_shared<std::atomic<bool>>(false);
-    server.on_get("/slow", [released, answered](const httplib::Request&, httplib::Response& response) {
-        released.wait_for(std::chrono::seconds(60));
-        answered->store(true);
-        response.set_content("zu spät", "text/plain");
-    });
-
+    HeldAnswer slow(server, "/slow", "zu spät");
     const auto error = error_of(client, server.url("/slow"), milliseconds(200));
-    EXPECT_FALSE(answered->load()) << "the client gave up while the server still held its answer back";
-    release.set_value();
+    EXPECT_FALSE(slow.answered()) << "the client gave up while the server still held its answer back";
+    slow.let_go();
 
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), HttpFailure::Unreachable);
@@ -229,14 +221,7 @@ TEST_F(HttpClientTest, SlowAnswerTimesOutAsUnreachable) {
 }
 
 TEST_F(HttpClientTest, AStopFromAnotherThreadEndsAWaitingRequestAndTheClientGoesOn) {
-    std::promise<void> release;
-    const std::shared_future<void> released = release.get_future().share();
-    const auto answered = std::make_shared<std::atomic<bool>>(false);
-    server.on_get("/slow", [released, answered](const httplib::Request&, httplib::Response& response) {
-        released.wait_for(std::chrono::seconds(60));
-        answered->store(true);
-        response.set_content("zu spät", "text/plain");
-    });
+    HeldAnswer slow(server, "/slow", "zu spät");
     server.serve("/fast", "gleich", "text/plain");
 
     std::stop_source stop;
@@ -253,8 +238,8 @@ TEST_F(HttpClientTest, AStopFromAnotherThreadEndsAWaitingRequestAndTheClientGoes
     }
     stop.request_stop();
     const std::string outcome = waiting.get();
-    EXPECT_FALSE(answered->load()) << "the request ended while the server still held its answer back";
-    release.set_value();
+    EXPECT_FALSE(slow.answered()) << "the request ended while the server still held its answer back";
+    slow.let_go();
     EXPECT_EQ(outcome, "Anfrage abgebrochen");
 
     EXPECT_EQ(client.get(server.url("/fast"), {}, TIMEOUT).body, "gleich");

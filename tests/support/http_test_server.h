@@ -13,6 +13,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -126,6 +128,39 @@ private:
     std::thread thread_;
     mutable std::mutex mutex_;
     std::vector<ReceivedRequest> requests_;
+};
+
+// An answer the server holds back until the test lets it go (or a minute
+// has passed), so a test can show that a client gave up, or was stopped,
+// while the answer was still outstanding.
+class HeldAnswer {
+public:
+    HeldAnswer(HttpTestServer& server, const std::string& path, std::string body) {
+        server.on_get(path, [released = released_, answered = answered_, body = std::move(body)](
+                                const httplib::Request&, httplib::Response& response) {
+            released.wait_for(std::chrono::seconds(60));
+            answered->store(true);
+            response.set_content(body, "text/plain");
+        });
+    }
+    ~HeldAnswer() { let_go(); }
+    HeldAnswer(const HeldAnswer&) = delete;
+    HeldAnswer& operator=(const HeldAnswer&) = delete;
+
+    void let_go() {
+        if (!let_go_) {
+            release_.set_value();
+            let_go_ = true;
+        }
+    }
+    // Whether the server has sent the answer.
+    bool answered() const { return answered_->load(); }
+
+private:
+    std::promise<void> release_;
+    std::shared_future<void> released_ = release_.get_future().share();
+    std::shared_ptr<std::atomic<bool>> answered_ = std::make_shared<std::atomic<bool>>(false);
+    bool let_go_ = false;
 };
 
 // A socket of 127.0.0.1, closed when the object goes.

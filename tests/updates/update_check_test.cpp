@@ -119,14 +119,7 @@ TEST(UpdateChecker, RunsOneCheckAtATimeOnANamedThread) {
 
 TEST(UpdateChecker, StoppingEndsACheckThatWaitsOnASlowSiteAtOnceAndDeliversNothing) {
     HttpTestServer server;
-    std::promise<void> release;
-    const std::shared_future<void> released = release.get_future().share();
-    const auto answered = std::make_shared<std::atomic<bool>>(false);
-    server.on_get("/versions.txt", [released, answered](const httplib::Request&, httplib::Response& response) {
-        released.wait_for(seconds(60));
-        answered->store(true);
-        response.set_content("2026.07.01 | Neu\n", "text/plain");
-    });
+    testing::HeldAnswer slow(server, "/versions.txt", "2026.07.01 | Neu\n");
     Deliveries deliveries;
     {
         UpdateChecker checker([url = server.url("/versions.txt")](std::stop_token stop) {
@@ -137,8 +130,8 @@ TEST(UpdateChecker, StoppingEndsACheckThatWaitsOnASlowSiteAtOnceAndDeliversNothi
             std::this_thread::yield();
         }
     }  // the owner goes while the site still holds its answer
-    EXPECT_FALSE(answered->load()) << "the check ended while the site still held its answer back";
-    release.set_value();
+    EXPECT_FALSE(slow.answered()) << "the check ended while the site still held its answer back";
+    slow.let_go();
     EXPECT_TRUE(deliveries.received.empty());
 }
 
