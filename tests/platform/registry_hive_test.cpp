@@ -56,19 +56,7 @@ protected:
 };
 
 TEST_F(RegistryHiveTest, ValuesOfEveryTypeComeBackUnchanged) {
-    RegBinary all_bytes;
-    for (int byte = 0; byte < 256; ++byte) {
-        all_bytes.push_back(static_cast<std::uint8_t>(byte));
-    }
-    const std::vector<NamedValue> values = {
-        {"Zero", RegValue::dword(0)},
-        {"Max", RegValue::dword(0xFFFFFFFFu)},
-        {"Empty", RegValue::text("")},
-        {"Text", RegValue::text("Größe \"zitiert\"\n[{\"a\": 1}] \\ 日本")},
-        {"NoBytes", RegValue::binary({})},
-        {"AllBytes", RegValue::binary(all_bytes)},
-        {"", RegValue::text("unnamed default")},
-    };
+    const std::vector<NamedValue> values = testing::values_of_every_type();
     open()->write_values(app_key, values);
 
     auto hive = open();

@@ -4,9 +4,32 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tevlo::testing {
+
+// One value of every type the program stores, with the hard cases of each:
+// the extremes of a number, every byte, quotes, line breaks, text beyond the
+// BMP, umlauts in a name and the unnamed default value.
+inline std::vector<platform::NamedValue> values_of_every_type() {
+    using platform::RegValue;
+    platform::RegBinary all_bytes;
+    for (int byte = 0; byte < 256; ++byte) {
+        all_bytes.push_back(static_cast<std::uint8_t>(byte));
+    }
+    return {
+        {"Zero", RegValue::dword(0)},
+        {"Max", RegValue::dword(0xFFFFFFFFu)},
+        {"Empty", RegValue::text("")},
+        {"Text", RegValue::text("Größe \"zitiert\"\n[{\"a\": 1}] \\ 日本 😀")},
+        {"NoBytes", RegValue::binary({})},
+        {"AllBytes", RegValue::binary(all_bytes)},
+        {"Straßenname", RegValue::text("Jürgen")},
+        {"", RegValue::text("unnamed default")},
+    };
+}
 
 // Windows compares key and value names letter by letter in upper case: "ß"
 // has no upper-case letter of its own there, so it never matches "SS". Every

@@ -1,12 +1,36 @@
 #pragma once
 
 #include "platform/registry_hive.h"
+#include "settings/app_settings.h"
 
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace tevlo::testing {
+
+// A record far from the defaults in every value, for a save and a load.
+inline app::AppSettings sample_settings() {
+    app::AppSettings settings;
+    settings.is_active = false;
+    settings.sound_enabled = false;
+    settings.requests_per_day = 45;
+    settings.timeline_entry_count = 100;
+    settings.active_timeline_topics = {app::Topic::comments};
+    settings.last_check_iso = "2026-12-15T10:00:00";
+    settings.install_stat_sent = true;
+    settings.news_etag = "\"abc\"";
+    settings.news_last_modified = "Tue, 15 Dec 2026 09:00:00 GMT";
+    settings.last_update_check_iso = "2026-12-01T08:00:00";
+    settings.last_update_notice_version = "2026.07.01.1";
+    settings.setup_wizard_completed = true;
+    news::Article article;
+    article.title = "Straßenfest in Föhr 😀";
+    article.url = "https://news.tevlo.example/strassenfest/";
+    article.read = false;
+    settings.articles = {article};
+    return settings;
+}
 
 // Every value the settings store writes, in the order it writes them.
 inline const std::vector<std::string> STORED_VALUE_NAMES = {

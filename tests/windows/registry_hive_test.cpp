@@ -37,20 +37,7 @@ protected:
 };
 
 TEST_F(CurrentUserHiveTest, ValuesOfEveryTypeComeBackUnchanged) {
-    RegBinary all_bytes;
-    for (int byte = 0; byte < 256; ++byte) {
-        all_bytes.push_back(static_cast<std::uint8_t>(byte));
-    }
-    const std::vector<NamedValue> values = {
-        {"Zero", RegValue::dword(0)},
-        {"Max", RegValue::dword(0xFFFFFFFFu)},
-        {"Empty", RegValue::text("")},
-        {"Text", RegValue::text("Größe \"zitiert\"\n[{\"a\": 1}] \\ 日本 😀")},
-        {"NoBytes", RegValue::binary({})},
-        {"AllBytes", RegValue::binary(all_bytes)},
-        {"Straßenname", RegValue::text("Jürgen")},
-        {"", RegValue::text("unnamed default")},
-    };
+    const std::vector<NamedValue> values = testing::values_of_every_type();
     hive->write_values(key, values);
 
     const auto fresh = open_current_user_hive({});

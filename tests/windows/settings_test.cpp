@@ -54,22 +54,7 @@ TEST_F(RegistryStoreTest, StoredNumbersAreCorrectedAndWrittenBack) {
 }
 
 TEST_F(RegistryStoreTest, RecordSurvivesSaveAndLoad) {
-    AppSettings settings;
-    settings.is_active = false;
-    settings.sound_enabled = false;
-    settings.requests_per_day = 45;
-    settings.timeline_entry_count = 100;
-    settings.active_timeline_topics = {Topic::comments};
-    settings.last_check_iso = "2026-12-15T10:00:00";
-    settings.install_stat_sent = true;
-    settings.news_etag = "\"abc\"";
-    settings.news_last_modified = "Tue, 15 Dec 2026 09:00:00 GMT";
-    settings.setup_wizard_completed = true;
-    news::Article article;
-    article.title = "Straßenfest in Föhr 😀";
-    article.url = "https://news.tevlo.example/strassenfest/";
-    article.read = false;
-    settings.articles = {article};
+    const AppSettings settings = testing::sample_settings();
     store().save(settings);
     EXPECT_EQ(store().load(), settings);
     EXPECT_EQ(stored("TimelineEntryCount"), RegValue::dword(100));
