@@ -401,12 +401,7 @@ std::vector<EntryCard*> HeadlinesWindow::shown_cards() const {
     return {cards_.begin(), cards_.begin() + shown_count_};
 }
 
-void HeadlinesWindow::show_and_raise() {
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
-    raise();
-    activateWindow();
-}
+void HeadlinesWindow::show_and_raise() { bring_to_front(*this); }
 
 void HeadlinesWindow::closeEvent(QCloseEvent* event) {
     // Kept for the rest of the run: the next request shows it again as it was.

@@ -157,12 +157,7 @@ SetupWizardValues SetupWizardWindow::values() const {
     return values;
 }
 
-void SetupWizardWindow::show_and_raise() {
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
-    raise();
-    activateWindow();
-}
+void SetupWizardWindow::show_and_raise() { bring_to_front(*this); }
 
 QCheckBox& SetupWizardWindow::topic_box(app::Topic topic) { return *topics_[topic_index(topic)]; }
 

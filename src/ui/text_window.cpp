@@ -76,12 +76,7 @@ QString TextWindow::text() const { return text_->toPlainText(); }
 
 QString TextWindow::caption() const { return caption_->text(); }
 
-void TextWindow::show_and_raise() {
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
-    raise();
-    activateWindow();
-}
+void TextWindow::show_and_raise() { bring_to_front(*this); }
 
 QPushButton* TextWindow::button(const QString& text) const {
     for (int index = 0; index < left_buttons_; ++index) {

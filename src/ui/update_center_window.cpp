@@ -63,12 +63,7 @@ void UpdateCenterWindow::set_status_text(const std::string& text) { status_->set
 
 QString UpdateCenterWindow::status_text() const { return status_->text(); }
 
-void UpdateCenterWindow::show_and_raise() {
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
-    raise();
-    activateWindow();
-}
+void UpdateCenterWindow::show_and_raise() { bring_to_front(*this); }
 
 void UpdateCenterWindow::closeEvent(QCloseEvent* event) {
     // Kept for the rest of the run, with its status text.

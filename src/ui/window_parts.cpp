@@ -45,6 +45,13 @@ void set_background(QWidget* widget, const QColor& background) {
     }
 }
 
+void bring_to_front(QWidget& window) {
+    window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
 QPushButton* make_row_button(QWidget* parent, const QString& text) {
     return make_flat_button(parent, text, "#E7EEF9", "#173A7A", "#D5E1F3");
 }

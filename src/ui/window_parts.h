@@ -16,6 +16,8 @@ namespace tevlo::ui {
 // A plain-text label whose text colour, background and font are set once.
 QLabel* make_label(QWidget* parent, const QFont& font, const char* text_colour, const char* background = nullptr);
 void set_background(QWidget* widget, const QColor& background);
+// Shows a window, also from minimised or hidden, raises and focuses it.
+void bring_to_front(QWidget& window);
 
 // A flat light button of a bottom row.
 QPushButton* make_row_button(QWidget* parent, const QString& text);
