@@ -1,6 +1,7 @@
 #include "news/html.h"
 
 #include "news/html_nesting_guard.h"
+#include "news/html_parse_memory.h"
 #include "news/html_selectors.h"
 #include "news/html_tree.h"
 #include "news/text.h"
@@ -64,13 +65,6 @@ std::optional<Element> first_of(std::vector<Element> elements) {
         return std::nullopt;
     }
     return elements.front();
-}
-
-GumboOptions parse_options() {
-    GumboOptions options = kGumboDefaultOptions;
-    // Each recorded error copies the whole stack of open elements.
-    options.max_errors = 0;
-    return options;
 }
 
 }  // namespace
@@ -262,16 +256,16 @@ std::string Element::inner_text() const {
     return text;
 }
 
-Document::Document(std::string_view html) : source_(limit_nesting(html)), output_(nullptr) {
-    const GumboOptions options = parse_options();
-    output_ = gumbo_parse_with_options(&options, source_.data(), source_.size());
+Document::Document(std::string_view html)
+    : source_(limit_nesting(html)), memory_(std::make_unique<ParseMemory>(PAGE_PARSE_MEMORY)), output_(nullptr) {
+    output_ = memory_->parse(source_);
+    if (output_ == nullptr) {
+        throw PageTooLarge();
+    }
 }
 
-Document::~Document() {
-    const GumboOptions options = parse_options();
-    flatten(*output_, options);
-    gumbo_destroy_output(&options, output_);
-}
+// The tree goes with its memory, in one piece.
+Document::~Document() = default;
 
 Element Document::root() const {
     return Element(output_->root);

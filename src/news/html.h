@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +14,19 @@ struct GumboInternalOutput;
 namespace tevlo::news::html {
 
 class Element;
+
+class ParseMemory;
+
+// What the parser may use for one page. Real pages need far less: the news
+// site's front page of 24 KB takes 0.3 MiB, a 400 KB page of the same kind
+// 5 MiB; 64 MiB hold some 260 000 elements.
+inline constexpr std::size_t PAGE_PARSE_MEMORY = 64 * 1024 * 1024;
+
+// A page whose tree would need more than PAGE_PARSE_MEMORY; it is not read.
+class PageTooLarge : public std::runtime_error {
+public:
+    PageTooLarge() : std::runtime_error("Seite zu umfangreich") {}
+};
 
 // Any node of the tree: an element, a text piece (text, whitespace or CDATA),
 // or something else (comment, document). A light handle, valid while its
@@ -72,8 +87,9 @@ public:
     std::string inner_text() const;
 };
 
-// One parsed page. Parsing never fails: broken markup gives the tree a
-// browser would build, and nesting deeper than the parser's limit is cut off.
+// One parsed page. Broken markup gives the tree a browser would build, and
+// nesting deeper than the parser's limit is cut off; only a page whose tree
+// would be too large is refused (PageTooLarge).
 class Document {
 public:
     explicit Document(std::string_view html);
@@ -92,6 +108,7 @@ public:
 
 private:
     std::string source_;
+    std::unique_ptr<ParseMemory> memory_;
     GumboInternalOutput* output_;
 };
 

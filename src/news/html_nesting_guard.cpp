@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstddef>
-#include <cstring>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -155,7 +154,8 @@ constexpr TagSet TABLE_SECTION_TAGS = make_tag_set({GUMBO_TAG_TBODY, GUMBO_TAG_T
 // and leaves out the start tags (and their end tags) that would nest deeper
 // than the limit; their content joins the element at the limit. Real pages
 // stay far below it. The rules are a close approximation only: crafted
-// misnesting can still go deeper, which costs time but no crash (see flatten).
+// misnesting can still go deeper, which costs time but no crash: the tree is
+// freed in one piece, not level by level.
 class NestingLimiter {
 public:
     static constexpr std::size_t max_depth = 400;
@@ -163,6 +163,10 @@ public:
     // implicitly, so a long list nests deep in a few bytes; further
     // formatting start tags are left out.
     static constexpr std::size_t max_formatting = 32;
+    // The parser compares every attribute of a tag with all before it, so a
+    // tag of a million attributes takes minutes; real tags have a handful,
+    // and the rest are left out.
+    static constexpr std::size_t max_attributes = 64;
 
     explicit NestingLimiter(std::string_view html)
         : html_(html), open_counts_(KNOWN_TAG_COUNT), cut_counts_(KNOWN_TAG_COUNT) {}
@@ -194,6 +198,8 @@ private:
         std::string_view attributes;
         TagId id;
         bool self_closing;
+        // Where the attributes beyond max_attributes begin, if there are any.
+        std::size_t excess_attributes = std::string_view::npos;
     };
     // An entry of the parser's list of active formatting elements, or a
     // marker (no id) that hides the entries before it.
@@ -224,7 +230,12 @@ private:
         const char c = html_[lt + 1];
         if (is_ascii_alpha(c)) {
             const std::optional<Tag> tag = read_tag(lt, lt + 1);
-            return tag ? start_tag(*tag) : std::string_view::npos;
+            if (!tag) {
+                return std::string_view::npos;
+            }
+            const std::size_t next = start_tag(*tag);
+            drop_excess_attributes(*tag);
+            return next;
         }
         if (c == '/') {
             if (lt + 2 < html_.size() && is_ascii_alpha(html_[lt + 2])) {
@@ -233,6 +244,7 @@ private:
                     return std::string_view::npos;
                 }
                 end_tag(*tag);
+                drop_excess_attributes(*tag);
                 return tag->end;
             }
             return skip_past(">", lt + 2);
@@ -266,6 +278,7 @@ private:
             ++i;
         }
         Tag tag{start, 0, html_.substr(name_start, i - name_start), {}, 0, false};
+        std::size_t attribute_count = 0;
         tag.id = id_of(tag.name);
         const std::size_t attributes_start = i;
         const auto finish = [&](std::size_t close) {
@@ -296,6 +309,9 @@ private:
                 continue;
             }
             // An attribute name; its first character may be '='.
+            if (++attribute_count == max_attributes + 1) {
+                tag.excess_attributes = i;
+            }
             ++i;
             while (i < html_.size() && !is_ascii_space(html_[i]) && html_[i] != '/' && html_[i] != '>' &&
                    html_[i] != '=') {
@@ -485,6 +501,16 @@ private:
             index = i;
         }
         pop_to(index);
+    }
+
+    // Keeps a tag's first attributes and its end; a tag left out as a whole
+    // is gone already.
+    void drop_excess_attributes(const Tag& tag) {
+        if (tag.excess_attributes == std::string_view::npos || copied_ > tag.start) {
+            return;
+        }
+        out_.append(html_.substr(copied_, tag.excess_attributes - copied_));
+        copied_ = tag.end - (tag.self_closing ? 2 : 1);
     }
 
     void leave_out(const Tag& tag) {
@@ -800,37 +826,6 @@ private:
 
 std::string limit_nesting(std::string_view html) {
     return NestingLimiter(html).run();
-}
-
-// gumbo_destroy_output frees the tree with one nested call per level, which a
-// deep enough tree turns into a stack overflow. With every node moved straight
-// under the document (and no longer listed by its parent) the nesting is
-// gone; the parser's own allocator provides the new list.
-void flatten(GumboOutput& output, const GumboOptions& options) {
-    GumboVector& top = output.document->v.document.children;
-    std::vector<void*> nodes;
-    std::vector<GumboNode*> pending;
-    for (std::size_t i = 0; i < top.length; ++i) {
-        pending.push_back(static_cast<GumboNode*>(top.data[i]));
-    }
-    while (!pending.empty()) {
-        GumboNode* node = pending.back();
-        pending.pop_back();
-        nodes.push_back(node);
-        if (is_element_node(node)) {
-            GumboVector& children = node->v.element.children;
-            for (std::size_t i = 0; i < children.length; ++i) {
-                pending.push_back(static_cast<GumboNode*>(children.data[i]));
-            }
-            children.length = 0;
-        }
-    }
-    void* list = options.allocator(options.userdata, nodes.size() * sizeof(void*));
-    std::memcpy(list, nodes.data(), nodes.size() * sizeof(void*));
-    options.deallocator(options.userdata, static_cast<void*>(top.data));
-    top.data = static_cast<void**>(list);
-    top.length = static_cast<unsigned int>(nodes.size());
-    top.capacity = top.length;
 }
 
 }  // namespace tevlo::news::html

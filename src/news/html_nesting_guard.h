@@ -1,8 +1,8 @@
 #pragma once
 
-// Workarounds for gumbo 0.10.1: it has no nesting limit, frees its tree
-// recursively and aborts on some foreign content. A parser that handles these
-// itself makes this file and its two calls in the document unnecessary.
+// Workaround for gumbo 0.10.1: it has no nesting limit and aborts on some
+// foreign content. A parser that handles these itself makes this file and its
+// call in the document unnecessary.
 
 #include <gumbo.h>
 
@@ -15,9 +15,5 @@ namespace tevlo::news::html {
 // deeper than gumbo copes with or that make it abort; ordinary pages come
 // back unchanged.
 std::string limit_nesting(std::string_view html);
-
-// Moves every node of the tree straight under the document, so that
-// gumbo_destroy_output frees it without deep recursion.
-void flatten(GumboOutput& output, const GumboOptions& options);
 
 }  // namespace tevlo::news::html

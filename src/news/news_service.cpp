@@ -2,9 +2,12 @@
 
 #include "core/app_metadata.h"
 #include "news/front_page.h"
+#include "news/html.h"
 #include "news/service_pages.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace tevlo::news {
 
@@ -37,6 +40,15 @@ std::vector<Record> copies_of(const std::optional<std::vector<Record>>& records,
 template <typename Record>
 const std::vector<Record>* pointer_to(const std::optional<std::vector<Record>>& records) {
     return records ? &*records : nullptr;
+}
+
+// The document is built in place: it cannot be moved.
+std::optional<html::Document> parse_front_page(const std::string& body) {
+    try {
+        return std::optional<html::Document>(std::in_place, body);
+    } catch (const html::PageTooLarge&) {
+        throw NewsServiceError(app::FetchStatus::warning, "Die Startseite ist zu umfangreich, um sie zu lesen.");
+    }
 }
 
 KnownTimes resolve_known_times(const FetchRequest& request, NewsSession& session) {
@@ -117,9 +129,9 @@ NewsFetchResult fetch(const FetchRequest& request, NewsSession& session, bool re
 
     NewsFetchResult result;
     const std::string& base = session.site().NEWS_WEBSITE;
-    const html::Document front_page(response.body);
-    result.articles = _parse_articles_from_page(front_page, request.limit, base);
-    result.comments = _parse_recent_comments_from_page(front_page, request.limit, base);
+    const std::optional<html::Document> front_page = parse_front_page(response.body);
+    result.articles = _parse_articles_from_page(*front_page, request.limit, base);
+    result.comments = _parse_recent_comments_from_page(*front_page, request.limit, base);
     _apply_known_article_times(result.articles, known_times);
     _apply_known_comment_times(result.comments, known_times);
     _enrich_article_publication_times(result.articles, pointer_to(request.cached_articles), session);

@@ -263,8 +263,14 @@ ServiceEntriesResult _fetch_service_entries(ParseLimit limit, const KnownTimes* 
         if (!page) {
             return;
         }
+        std::vector<ServiceEntry> found;
+        try {
+            found = parse(*page, url);
+        } catch (const html::PageTooLarge&) {
+            // Counts as not read: the entries shown so far stay.
+            return;
+        }
         result.categories_checked.insert(std::string(category));
-        auto found = parse(*page, url);
         result.entries.insert(result.entries.end(), std::make_move_iterator(found.begin()),
                               std::make_move_iterator(found.end()));
     };

@@ -410,6 +410,54 @@ TEST(HtmlRobustness, GarbageParsesInLinearTimeAndAnswersQueries) {
     EXPECT_FALSE(pieces.empty());
 }
 
+// A few bytes per element cost the parser hundreds of bytes each, so the
+// byte limit of a download alone lets a page take gigabytes.
+TEST(HtmlRobustness, PagesWhoseTreeWouldBeTooLargeAreRefusedAndRealOnesAreNot) {
+    // Closing the first paragraph leaves twenty bold elements listed, and the
+    // parser reopens all of them in every paragraph after it.
+    std::string reopened_formatting = "<p>";
+    for (int i = 0; i < 20; ++i) {
+        reopened_formatting += "<b class=\"b" + std::to_string(i) + "\">";
+    }
+    reopened_formatting += "</p>" + repeat("<p>x</p>", 20000);
+    const std::vector<std::pair<std::string_view, std::string>> refused = {
+        {"a paragraph every three bytes", repeat("<p>", 400000)},
+        {"formatting reopened by every paragraph", reopened_formatting},
+        {"attributes", repeat("<p" + repeat(" a", 60) + ">", 40000)},
+        {"comments", repeat("<!---->", 1000000)},
+    };
+    for (const auto& [name, html] : refused) {
+        EXPECT_THROW(Document{html}, PageTooLarge) << name;
+    }
+
+    const std::string card = R"(<article class="item-list"><h2 class="post-box-title"><a href="/x/">Titel</a></h2>
+        <span class="tie-date">14. Dezember 2026</span><p>Ein Absatz mit etwas Text zur Meldung.</p></article>)";
+    const std::vector<std::pair<std::string_view, std::string>> accepted = {
+        {"a 400 KB front page", "<html><body>" + repeat(card, 400 * 1024 / card.size()) + "</body></html>"},
+        {"16 MiB of text", std::string(std::size_t{16} << 20, 'x')},
+        {"a million angle brackets", std::string(std::size_t{1} << 20, '<')},
+    };
+    for (const auto& [name, html] : accepted) {
+        EXPECT_NO_THROW(Document{html}.select("article a")) << name;
+    }
+}
+
+// The parser compares each attribute with all before it: minutes for this tag.
+TEST(HtmlRobustness, ATagOfAMillionAttributesKeepsItsFirstOnes) {
+    std::string tag = "<p id=\"erster\"";
+    for (int i = 0; i < 1000000; ++i) {
+        tag += " a" + std::to_string(i);
+    }
+    const Document document(tag + " class=\"letzter\">Text</p><p id=\"danach\"/>");
+    const Element first = document.select_first("p").value();
+    EXPECT_EQ(first.attr("id"), "erster");
+    EXPECT_TRUE(first.attribute("a62"));
+    EXPECT_FALSE(first.attribute("a63"));
+    EXPECT_FALSE(first.has_class("letzter"));
+    EXPECT_EQ(first.clean_text(), "Text");
+    EXPECT_TRUE(document.select_first("#danach"));
+}
+
 // gumbo 0.10.1 aborts on this; the SVG select it chokes on is left out.
 TEST(HtmlRobustness, ForeignElementsWithTableAndSelectNamesDoNotAbortTheParser) {
     const Document document("<table><svg><select><desc><select><tr><td id=\"cell\">x</td></tr></table>");

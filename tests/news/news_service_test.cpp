@@ -44,6 +44,13 @@ protected:
           </ul></div></body></html>)";
     }
 
+    // Under a megabyte, but hundreds of thousands of elements.
+    static std::string too_many_parts() {
+        std::string page;
+        for (int i = 0; i < 300000; ++i) page += "<p>";
+        return page;
+    }
+
     void SetUp() override {
         server.server().set_keep_alive_max_count(100);
         server.on_get("/news/", [this](const httplib::Request& request, httplib::Response& response) {
@@ -236,6 +243,8 @@ TEST_F(FetchTest, FrontPageFailures) {
         {"body over the cap",
          [this] { site = app::make_site_addresses(server.url("/huge/"), server.url("/maker/")); }, "warning",
          "Die Startseite konnte nicht geladen werden."},
+        {"a page of too many elements", [this] { front_body = too_many_parts(); },
+         "warning", "Die Startseite ist zu umfangreich, um sie zu lesen."},
         {"refused connection",
          [this] {
              site = app::make_site_addresses(tevlo::testing::local_url(tevlo::testing::refused_port(), "/news/"),
@@ -284,6 +293,19 @@ TEST_F(FetchTest, ArticlePagesAreReadOnlyFromTheSiteItself) {
     ASSERT_EQ(result.articles.size(), 2U);
     EXPECT_EQ(result.articles[1].url, foreign);
     EXPECT_EQ(result.articles[1].published_text, "13. Dezember 2026") << "the card's own date stays";
+}
+
+TEST_F(FetchTest, PagesTooLargeToReadKeepWhatIsKnown) {
+    server.serve("/news/riesig/", too_many_parts(), "text/html");
+    front_body.replace(front_body.find("/news/faehre/"), std::string("/news/faehre/").size(), "/news/riesig/");
+    site.JOBS_WEBSITE = server.url("/news/riesig/");
+
+    const NewsFetchResult result = fetch({});
+    ASSERT_EQ(result.articles.size(), 2U);
+    EXPECT_EQ(result.articles[1].published_text, "13. Dezember 2026") << "the card's own date stays";
+    EXPECT_EQ(result.comments[0].published_iso, "2026-12-14T11:00");
+    EXPECT_EQ(result.service_categories_checked, (std::set<std::string>{"homes", "meetings"}))
+        << "the jobs shown so far stay";
 }
 
 TEST_F(FetchTest, ImplausibleValidatorsAreNotSentBack) {
