@@ -109,6 +109,10 @@ void TevloNewsWatcherApp::_apply_fetch_result(news::NewsFetchResult result, bool
         const std::string etag = result.etag;
         const std::string last_modified = result.last_modified;
         const bool not_modified = result.not_modified;
+        if (result.pages_left_unread > 0) {
+            get_logger().warning("Abruf-Frist erreicht | ungelesene_seiten=%s | frist_sekunden=%s",
+                                 result.pages_left_unread, news::CHECK_DEADLINE_SECONDS);
+        }
         checks::MergedEntries merged =
             checks::merge_fetch_result(_entry_lists(), std::move(result), settings.active_timeline_topics, now);
         _set_entry_lists(std::move(merged.lists));

@@ -100,6 +100,7 @@ NewsFetchResult fetch(const FetchRequest& request, NewsSession& session, bool re
         result.etag = request.etag;
         result.last_modified = request.last_modified;
         result.not_modified = true;
+        result.pages_left_unread = session.pages_left_unread();
         return result;
     }
 
@@ -142,6 +143,7 @@ NewsFetchResult fetch(const FetchRequest& request, NewsSession& session, bool re
     result.etag = response.header("ETag");
     result.last_modified = response.header("Last-Modified");
     result.not_modified = false;
+    result.pages_left_unread = session.pages_left_unread();
     return result;
 }
 

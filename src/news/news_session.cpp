@@ -2,6 +2,8 @@
 
 #include "news/text.h"
 
+#include <algorithm>
+
 namespace tevlo::news {
 
 HttpResponse NewsSession::get(const std::string& url, std::string_view accept, std::chrono::milliseconds timeout,
@@ -12,8 +14,13 @@ HttpResponse NewsSession::get(const std::string& url, std::string_view accept, s
 }
 
 std::optional<std::string> NewsSession::page_text(const std::string& url, std::chrono::milliseconds timeout) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - now_());
+    if (left <= std::chrono::milliseconds::zero()) {
+        ++pages_left_unread_;
+        return std::nullopt;
+    }
     try {
-        HttpResponse response = get(url, PAGE_ACCEPT_HEADER, timeout);
+        HttpResponse response = get(url, PAGE_ACCEPT_HEADER, std::min(timeout, left));
         if (response.status >= 400) {
             return std::nullopt;
         }

@@ -146,6 +146,9 @@ struct NewsFetchResult {
     std::string etag;
     std::string last_modified;
     bool not_modified = false;
+    // Pages the deadline of the whole check left unread; their entries keep
+    // what the front page and earlier checks said.
+    std::size_t pages_left_unread = 0;
 };
 
 // A failed fetch: `status` says whether the site was out of reach or gave a

@@ -43,6 +43,20 @@ TEST_F(CheckCycleTest, CheckNowRunsACheckUnlessOneIsRunning) {
     EXPECT_EQ(app->current_settings().articles.size(), 1U);
 }
 
+TEST_F(CheckCycleTest, ACheckCutShortByItsDeadlineEndsNormally) {
+    fetch = [](const news::FetchRequest&) {
+        news::NewsFetchResult found;
+        found.articles.push_back(unread_article(1));
+        found.pages_left_unread = 3;
+        return found;
+    };
+    auto app = make_app();
+    app->request_check_now();
+    ASSERT_TRUE(wait_for_log(log, "Abruf abgeschlossen | manuell=True | status=active | artikel=1 |"));
+    EXPECT_TRUE(log.logged("WARNING", "Abruf-Frist erreicht | ungelesene_seiten=3 | frist_sekunden=180"));
+    EXPECT_TRUE(AppProbe(*app).scheduler().pending());
+}
+
 TEST_F(CheckCycleTest, ABusySiteGetsThePauseItAskedFor) {
     fetch = [](const news::FetchRequest&) -> news::NewsFetchResult {
         throw news::NewsServiceError(FetchStatus::warning, "Tevlo News meldet HTTP 429.", std::chrono::hours(2));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <thread>
 
 namespace tevlo::news {
@@ -306,6 +307,27 @@ TEST_F(FetchTest, PagesTooLargeToReadKeepWhatIsKnown) {
     EXPECT_EQ(result.comments[0].published_iso, "2026-12-14T11:00");
     EXPECT_EQ(result.service_categories_checked, (std::set<std::string>{"homes", "meetings"}))
         << "the jobs shown so far stay";
+}
+
+TEST_F(FetchTest, PagesAfterTheDeadlineOfTheCheckAreLeftUnread) {
+    // Each look at the clock finds a minute gone: the first article page is
+    // read with half a minute left, the rest come too late.
+    auto minutes = std::make_shared<int>(0);
+    const SteadyNow slow_site = [minutes] {
+        return std::chrono::steady_clock::time_point(std::chrono::minutes((*minutes)++));
+    };
+    timeouts.whole_check = 90s;
+    NewsSession session(site, timeouts, slow_site);
+
+    const NewsFetchResult result = fetch_latest_articles({}, session);
+    EXPECT_EQ(server.targets(),
+              (std::vector<std::string>{"/news/", "/maker/tevlo-software/TevloNewsTray/entry-times.json", "/news/faehre/"}));
+    EXPECT_EQ(result.pages_left_unread, 4U);
+    ASSERT_EQ(result.articles.size(), 2U);
+    EXPECT_EQ(result.articles[1].published_iso, "2026-12-13T07:15");
+    ASSERT_EQ(result.comments.size(), 2U);
+    EXPECT_EQ(result.comments[0].published_iso, "") << "its page came too late";
+    EXPECT_TRUE(result.service_categories_checked.empty()) << "the entries shown so far stay";
 }
 
 TEST_F(FetchTest, ImplausibleValidatorsAreNotSentBack) {
