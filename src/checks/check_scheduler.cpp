@@ -5,7 +5,6 @@
 #include "news/datetime_parse.h"
 
 #include <algorithm>
-#include <limits>
 #include <utility>
 
 namespace tevlo::checks {
@@ -14,7 +13,10 @@ using namespace std::chrono;
 
 namespace {
 
-constexpr long long SCHEDULE_ERROR_RETRY_MS = 3'600'000;
+constexpr milliseconds SCHEDULE_ERROR_RETRY = hours(1);
+// How often a waiting plan looks at the clock: a check whose time passed
+// while the machine slept runs within this of waking up.
+constexpr milliseconds WATCH_STEP = minutes(1);
 
 }  // namespace
 
@@ -40,7 +42,7 @@ int CheckScheduler::usable_request_count(int wanted) const {
     throw ScheduleProfileError("Keine gueltige Zeitplandatei im Ordner " + schedule_dir_.string());
 }
 
-void CheckScheduler::plan_first() { arm(app::FIRST_CHECK_DELAY_MS); }
+void CheckScheduler::plan_first() { plan_at(clock_.real_now() + milliseconds(app::FIRST_CHECK_DELAY_MS)); }
 
 void CheckScheduler::plan_next(int requests_per_day) {
     CheckPlan plan =
@@ -54,22 +56,36 @@ void CheckScheduler::plan_next(int requests_per_day) {
         app::get_logger().info("Nächste Abfrage verschoben | grund=Retry-After | ziel=%s",
                                news::format_iso_second(plan.target));
     }
-    const auto delay = duration_cast<milliseconds>(plan.target - clock_.now());
-    arm(std::max<long long>(1000, delay.count()));
+    plan_at(std::max(clock_.to_real(plan.target), clock_.real_now() + seconds(1)));
 }
 
 void CheckScheduler::hold_off(seconds wait) {
     not_before_ = now_seconds() + std::clamp(wait, seconds(0), duration_cast<seconds>(days(1)));
 }
 
-void CheckScheduler::plan_retry() { arm(SCHEDULE_ERROR_RETRY_MS); }
+void CheckScheduler::plan_retry() { plan_at(clock_.real_now() + SCHEDULE_ERROR_RETRY); }
 
-void CheckScheduler::arm(long long delay_ms) {
+void CheckScheduler::plan_at(app::RealTime due) {
     cancel();
-    job_ = timers_.schedule(static_cast<int>(std::min<long long>(delay_ms, std::numeric_limits<int>::max())), [this] {
-        job_.reset();
-        on_due_();
-    });
+    due_ = due;
+    watch();
+}
+
+void CheckScheduler::watch() {
+    const milliseconds left = *due_ - clock_.real_now();
+    if (left > milliseconds::zero()) {
+        const milliseconds step = std::min(left, WATCH_STEP);
+        job_ = timers_.schedule(static_cast<int>(step.count()), [this] {
+            job_.reset();
+            watch();
+        });
+        return;
+    }
+    due_.reset();
+    if (-left > WATCH_STEP) {
+        app::get_logger().info("Geplante Abfrage wird nachgeholt | verspätung=%ss", duration_cast<seconds>(-left).count());
+    }
+    on_due_();
 }
 
 void CheckScheduler::cancel() {
@@ -77,6 +93,7 @@ void CheckScheduler::cancel() {
         timers_.cancel(*job_);
         job_.reset();
     }
+    due_.reset();
 }
 
 void CheckScheduler::check_started() {

@@ -1,7 +1,10 @@
 #pragma once
 
 // When the next automatic check runs, and whether one is running: the timer
-// of the check cycle with its profile choice and jitter.
+// of the check cycle with its profile choice and jitter. A plan is kept as a
+// real moment, so a check lands at its wall-clock time across a change of the
+// clocks; the timer looks at the clock at least once a minute, since a timer
+// does not count time the machine slept or the clock was set forward.
 
 #include "checks/check_planning.h"
 #include "core/ui_timers.h"
@@ -43,11 +46,14 @@ public:
     void check_finished() { running_ = false; }
 
     std::optional<app::TimerHandle> pending() const { return job_; }
+    // When the planned check is due.
+    std::optional<app::RealTime> due() const { return due_; }
     const std::filesystem::path& schedule_dir() const { return schedule_dir_; }
     void set_schedule_dir(std::filesystem::path folder) { schedule_dir_ = std::move(folder); }
 
 private:
-    void arm(long long delay_ms);
+    void plan_at(app::RealTime due);
+    void watch();
     std::chrono::local_seconds now_seconds() const;
 
     app::TimerService& timers_;
@@ -56,6 +62,7 @@ private:
     std::filesystem::path schedule_dir_;
     std::function<void()> on_due_;
     std::optional<app::TimerHandle> job_;
+    std::optional<app::RealTime> due_;
     bool running_ = false;
     std::optional<std::chrono::local_seconds> last_request_at_;
     std::optional<std::chrono::local_seconds> not_before_;

@@ -102,7 +102,7 @@ TEST_F(AppTest, TheNextCheckFollowsTheProfileWithItsJitter) {
     const auto base = profile->next_run_after(now);
 
     app->_schedule_next_check(false);
-    EXPECT_EQ(timers->pending_delays(), std::vector<long long>{duration_cast<milliseconds>(base - now).count() - 12000});
+    EXPECT_EQ(AppProbe(*app).scheduler().due(), clock->real_now() + (base - now) - 12s);
     const std::string text = log.text();
     EXPECT_NE(text.find("Nächste Abfrage geplant | basis=" + news::format_iso_second(base) + " | jitter=-12s | ziel=" +
                        news::format_iso_second(base - 12s) + " | profil=10 | halbfenster="),
@@ -131,7 +131,7 @@ TEST_F(AppTest, AMissingProfileFallsBackToTenAndNoneAtAllIsAWarning) {
     app->_schedule_next_check(false);
     EXPECT_EQ(AppProbe(*app).fetch_status(), FetchStatus::warning);
     EXPECT_EQ(AppProbe(*app).warning_text(), "Zeitplanfehler: Keine gueltige Zeitplandatei im Ordner " + empty.path().string());
-    EXPECT_EQ(timers->pending_delays(), std::vector<long long>{3600000}) << "checked again in an hour";
+    EXPECT_EQ(AppProbe(*app).scheduler().due(), clock->real_now() + 1h) << "checked again in an hour";
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ TEST_F(CheckCycleTest, ABusySiteGetsThePauseItAskedFor) {
     app->request_check_now();
     ASSERT_TRUE(wait_for_log(log, "Nächste Abfrage verschoben | grund=Retry-After | ziel=2026-12-15T11:05:00"));
     EXPECT_TRUE(log.logged("INFO", "Tevlo News bittet um eine Pause | sekunden=7200"));
-    EXPECT_EQ(timers->pending_delays(), std::vector<long long>{2 * 3600 * 1000LL});
+    EXPECT_EQ(AppProbe(*app).scheduler().due(), clock->real_now() + std::chrono::hours(2));
 }
 
 TEST_F(CheckCycleTest, EveryFailureEndsTheCheckAndPlansTheNextOne) {

@@ -36,6 +36,9 @@ protected:
     int due = 0;
     CheckScheduler scheduler{timers, clock, [this](long long, long long) { return drawn; }, folder.path(),
                              [this] { ++due; }};
+
+    // How far off the planned check is, in real time.
+    long long due_in_ms() const { return (scheduler.due().value() - clock.real_now()).count(); }
 };
 
 TEST_F(CheckSchedulerTest, PlansThePlannedTimeWithItsJitterAndRunsTheCheckWhenDue) {
@@ -43,7 +46,8 @@ TEST_F(CheckSchedulerTest, PlansThePlannedTimeWithItsJitterAndRunsTheCheckWhenDu
     const testing::LogTail log;
     drawn = -90;
     scheduler.plan_next(10);
-    EXPECT_EQ(timers.pending_delays(), std::vector<long long>{(55 * 60 - 90) * 1000LL}) << "10:00 less 90 s";
+    EXPECT_EQ(due_in_ms(), (55 * 60 - 90) * 1000LL) << "10:00 less 90 s";
+    EXPECT_EQ(timers.pending_delays(), std::vector<long long>{60000}) << "the clock is read every minute";
     EXPECT_TRUE(log.logged("INFO", "Nächste Abfrage geplant | basis=2026-12-15T10:00:00 | jitter=-90s | "
                                    "ziel=2026-12-15T09:58:30 | profil=10 | halbfenster=3600s"));
     timers.advance(55 * 60 * 1000LL);
@@ -71,13 +75,57 @@ TEST_F(CheckSchedulerTest, APauseTheSiteAskedForMovesTheNextCheckAtMostADay) {
     for (const auto& c : cases) {
         scheduler.hold_off(c.wait);
         scheduler.plan_next(10);
-        EXPECT_EQ(timers.pending_delays(), std::vector<long long>{c.delay_ms}) << c.wait.count();
+        EXPECT_EQ(due_in_ms(), c.delay_ms) << c.wait.count();
     }
     EXPECT_TRUE(log.logged("INFO", "Nächste Abfrage verschoben | grund=Retry-After | ziel=2026-12-15T11:05:00"));
     scheduler.check_started();
     scheduler.check_finished();
     scheduler.plan_next(10);
-    EXPECT_LT(timers.pending_delays().at(0), 24 * 3600 * 1000LL) << "a started check ends the pause";
+    EXPECT_LT(due_in_ms(), 24 * 3600 * 1000LL) << "a started check ends the pause";
+}
+
+// 08:00 the next morning, planned at 22:00 the evening before the clocks change.
+TEST(CheckSchedulerClock, ACheckLandsOnItsWallClockTimeAcrossAChangeOfTheClocks) {
+    const struct {
+        std::string_view name;
+        app::LocalDateTime evening;
+        hours real_wait;
+    } cases[] = {
+        {"spring, an hour short", local_days{year{2027} / March / 27} + hours(22), hours(9)},
+        {"autumn, an hour more", local_days{year{2026} / October / 24} + hours(22), hours(11)},
+    };
+    for (const auto& c : cases) {
+        testing::TempHome folder;
+        write_profile(folder.path(), 10);
+        testing::FakeClock clock{c.evening, testing::FakeClock::Zone::local};
+        testing::ManualTimerService timers{&clock};
+        int due = 0;
+        CheckScheduler scheduler{timers, clock, [](long long, long long) { return 0LL; }, folder.path(), [&due] { ++due; }};
+        scheduler.plan_next(10);
+        timers.advance(duration_cast<milliseconds>(c.real_wait - seconds(1)).count());
+        EXPECT_EQ(due, 0) << c.name;
+        timers.advance(1000);
+        EXPECT_EQ(due, 1) << c.name;
+        EXPECT_EQ(clock.now(), floor<days>(c.evening) + days(1) + hours(8)) << c.name;
+    }
+}
+
+TEST_F(CheckSchedulerTest, ACheckWhoseTimePassedInASuspendRunsWithinAMinuteOfWaking) {
+    write_profile(folder.path(), 10);
+    const testing::LogTail log;
+    scheduler.plan_next(10);  // 10:00, in 55 minutes
+    timers.advance(10 * 60 * 1000);
+    clock.advance(hours(8));  // asleep: the timers stood still
+    timers.advance(60 * 1000);
+    EXPECT_EQ(due, 1);
+    EXPECT_TRUE(log.logged("INFO", "Geplante Abfrage wird nachgeholt | verspätung=26160s"));
+
+    scheduler.plan_next(10);  // 17:16 now, so 08:00 tomorrow
+    clock.advance(-hours(2));  // the clock set back by hand
+    timers.advance(duration_cast<milliseconds>(hours(16) + minutes(44) - seconds(1)).count());
+    EXPECT_EQ(due, 1) << "not before its wall-clock time";
+    timers.advance(2 * 60 * 1000);
+    EXPECT_EQ(due, 2);
 }
 
 TEST_F(CheckSchedulerTest, KeepsHalfAWindowAfterTheLastCheckStarted) {
@@ -86,7 +134,7 @@ TEST_F(CheckSchedulerTest, KeepsHalfAWindowAfterTheLastCheckStarted) {
     scheduler.check_started();
     EXPECT_TRUE(scheduler.check_running());
     scheduler.plan_next(10);
-    EXPECT_GE(timers.pending_delays().front(), 1000) << "never in the past";
+    EXPECT_GE(due_in_ms(), 1000) << "never in the past";
     scheduler.check_finished();
     EXPECT_FALSE(scheduler.check_running());
 }
@@ -95,7 +143,7 @@ TEST_F(CheckSchedulerTest, FallsBackToTheDefaultProfileAndFailsWithoutAny) {
     EXPECT_THROW(scheduler.usable_request_count(35), ScheduleProfileError);
     EXPECT_THROW(scheduler.plan_next(35), ScheduleProfileError);
     scheduler.plan_retry();
-    EXPECT_EQ(timers.pending_delays(), std::vector<long long>{3'600'000}) << "tried again in an hour";
+    EXPECT_EQ(due_in_ms(), 3'600'000) << "tried again in an hour";
 
     testing::TempHome with_default;  // loaded profiles are remembered per folder
     write_profile(with_default.path(), 10);

@@ -8,15 +8,28 @@
 
 namespace tevlo::testing {
 
-// A clock that only moves when the test moves it.
+// A clock that only moves when the test moves it. Its wall clock is real
+// time, or with Zone::local follows the user's zone (Europe/Berlin in the
+// test programs), summer time included. Moving it without the timers stands
+// for a suspend or a clock set by hand, which timers do not notice.
 class FakeClock final : public app::Clock {
 public:
-    explicit FakeClock(app::LocalDateTime start) : now_(start) {}
-    app::LocalDateTime now() const override { return now_; }
-    void advance(std::chrono::milliseconds by) { now_ += by; }
+    enum class Zone { none, local };
+
+    explicit FakeClock(app::LocalDateTime start, Zone zone = Zone::none)
+        : zone_(zone), real_(zone == Zone::local ? app::real_time_of(start) : app::RealTime(start.time_since_epoch())) {}
+    app::LocalDateTime now() const override {
+        return zone_ == Zone::local ? app::local_time_of(real_) : app::LocalDateTime(real_.time_since_epoch());
+    }
+    app::RealTime real_now() const override { return real_; }
+    app::RealTime to_real(app::LocalDateTime local) const override {
+        return zone_ == Zone::local ? app::real_time_of(local) : app::RealTime(local.time_since_epoch());
+    }
+    void advance(std::chrono::milliseconds by) { real_ += by; }
 
 private:
-    app::LocalDateTime now_;
+    Zone zone_;
+    app::RealTime real_;
 };
 
 // Timers that fire when the test advances time, in due order. A clock handed

@@ -41,6 +41,7 @@ void expect_windows_local_time() {
     // Now, a summer and a winter moment of 2026.
     for (const std::time_t moment : {std::time(nullptr), std::time_t{1782907200}, std::time_t{1767268800}}) {
         EXPECT_EQ(text_of(local_calendar(moment)), text_of(windows_local_time(moment))) << "at " << moment;
+        EXPECT_EQ(local_moment(local_calendar(moment)), moment) << "back from " << moment;
     }
 }
 

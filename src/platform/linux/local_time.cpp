@@ -8,4 +8,10 @@ std::tm local_calendar(std::time_t moment) {
     return parts;
 }
 
+std::time_t local_moment(const std::tm& fields) {
+    std::tm parts = fields;
+    parts.tm_isdst = -1;
+    return std::mktime(&parts);
+}
+
 }  // namespace tevlo::platform

@@ -35,4 +35,25 @@ std::tm local_calendar(std::time_t moment) {
     return parts;
 }
 
+std::time_t local_moment(const std::tm& fields) {
+    SYSTEMTIME local{};
+    local.wYear = static_cast<WORD>(fields.tm_year + 1900);
+    local.wMonth = static_cast<WORD>(fields.tm_mon + 1);
+    local.wDay = static_cast<WORD>(fields.tm_mday);
+    local.wHour = static_cast<WORD>(fields.tm_hour);
+    local.wMinute = static_cast<WORD>(fields.tm_min);
+    local.wSecond = static_cast<WORD>(fields.tm_sec);
+    SYSTEMTIME utc{};
+    FILETIME utc_file{};
+    if (!TzSpecificLocalTimeToSystemTime(nullptr, &local, &utc) || !SystemTimeToFileTime(&utc, &utc_file)) {
+        std::tm parts = fields;
+        parts.tm_isdst = -1;
+        return std::mktime(&parts);
+    }
+    ULARGE_INTEGER steps{};
+    steps.LowPart = utc_file.dwLowDateTime;
+    steps.HighPart = utc_file.dwHighDateTime;
+    return static_cast<std::time_t>((steps.QuadPart - UNIX_EPOCH_IN_FILE_TIME) / FILE_TIME_STEPS_PER_SECOND);
+}
+
 }  // namespace tevlo::platform
