@@ -78,10 +78,16 @@ TevloNewsWatcherApp::TevloNewsWatcherApp(AppServices services)
     root.hide();
     _apply_window_icon(&root);
 
-    apply_autostart(settings.autostart_enabled);
+    // Settings the user may only read still start the watcher; what cannot
+    // be written is logged.
+    try {
+        apply_autostart(settings.autostart_enabled);
+    } catch (const platform::RegistryError& error) {
+        get_logger().warning("Autostart konnte nicht eingetragen werden | fehler=%s", error.what());
+    }
     _archive_path = _resolve_archive_path();
     _restore_archive_entries_from_file();
-    registry.save(settings);
+    _save_settings_logged();
 
     current_state = settings.is_active ? TrayState::active : TrayState::inactive;
     current_state_text = std::string(TRAY_STATE_TEXTS.at(current_state));
@@ -101,11 +107,17 @@ TevloNewsWatcherApp::TevloNewsWatcherApp(AppServices services)
         [this](std::string_view colour) { return ui::create_tevlo_icon(_icon_source, colour); },
         [this](MenuChoice choice) { _on_menu_choice(choice); });
     _update_tray();
-    _ensure_schedule_selection();
+    try {
+        _ensure_schedule_selection();
+    } catch (const checks::ScheduleProfileError& error) {
+        // Planning shows the warning and tries again every hour; the watcher
+        // itself starts, as with any other profile that cannot be read.
+        get_logger().warning("Zeitplan nicht lesbar | fehler=%s", error.what());
+    }
 
     get_logger().info("App-Start | aktiv=%s | autostart=%s | sound=%s | abfragen_pro_tag=%s", settings.is_active,
                       settings.autostart_enabled, _effective_sound_enabled(), _effective_requests_per_day());
-    _refresh_visual_state();
+    _refresh_visual_state_logged();
 
     // Work queued by other threads wakes the interface thread; nothing ticks
     // while the queue is empty.

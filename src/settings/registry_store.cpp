@@ -128,7 +128,13 @@ AppSettings RegistryStore::load() {
     settings.last_update_check_iso = _read_text(names::last_update_check_iso, "");
     settings.last_update_notice_version = _read_text(names::last_update_notice_version, "");
 
-    save(settings);
+    // Writing the corrected values back is a tidy-up; a settings folder the
+    // user may only read must not keep the settings from being read.
+    try {
+        save(settings);
+    } catch (const platform::RegistryError& error) {
+        get_logger().warning("Einstellungen konnten nicht zurückgeschrieben werden | fehler=%s", error.what());
+    }
     return settings;
 }
 

@@ -33,7 +33,8 @@ public:
         return _read_text(name).value_or(std::move(fallback));
     }
 
-    // Reads, corrects and at once writes back the whole record.
+    // Reads, corrects and at once writes back the whole record; a write-back
+    // that fails (a folder the user may only read) is only logged.
     AppSettings load();
     // Writes every value of the record in one go.
     void save(const AppSettings& settings);

@@ -323,6 +323,28 @@ TEST_F(ProgramTest, FoldersThatCannotBeMadeEndTheStartWithAMessage) {
     }
 }
 
+TEST_F(ProgramTest, ADamagedDefaultScheduleStillStartsTheWatcher) {
+    // A copy of the program whose profile of ten checks a day is damaged.
+    const fs::path program = home.path() / "bin" / "tevlo-news-watcher";
+    fs::create_directories(program.parent_path());
+    fs::copy_file(TEVLO_PROGRAM_PATH, program);
+    fs::copy(fs::path(TEVLO_PROGRAM_PATH).parent_path() / "_internal", program.parent_path() / "_internal",
+             fs::copy_options::recursive);
+    const fs::path profile = program.parent_path() / "_internal" / "schedules" / "request_schedule_10.json";
+    ASSERT_TRUE(fs::exists(profile));
+    std::ofstream(profile, std::ios::trunc) << "{\"requests_per_day\": 10, \"schedules\": ";
+
+    QProcess watcher;
+    start(watcher, {}, QString::fromStdString(program.string()));
+    ASSERT_TRUE(wait_for_log("Zeitplan nicht lesbar | fehler="));
+    EXPECT_TRUE(wait_for_log("App-Start | aktiv=True"));
+    EXPECT_TRUE(wait_for_log("Abruf fehlgeschlagen | status=offline")) << "the first check ran";
+    EXPECT_EQ(watcher.state(), QProcess::Running);
+    watcher.terminate();
+    ASSERT_TRUE(watcher.waitForFinished(30000));
+    EXPECT_EQ(watcher.exitCode(), 0);
+}
+
 TEST_F(ProgramTest, UnknownArgumentsAreRefused) {
     for (const QStringList& arguments : {QStringList{"--bogus"}, QStringList{"--self-test", "extra"}}) {
         const Outcome outcome = run(arguments);

@@ -6,6 +6,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 namespace tevlo::app {
 namespace {
@@ -217,6 +222,50 @@ TEST_F(RegistryStoreTest, OnlyCurrentEntriesAndNoMeetingRoomsAreStored) {
     ASSERT_EQ(loaded.service_entries.size(), 1U);
     EXPECT_EQ(loaded.service_entries[0].title, meeting.title);
     EXPECT_EQ(nlohmann::json::parse(std::get<std::string>(stored("ServiceEntriesJson")->data)).size(), 1U);
+}
+
+// What the program does at its start and in its self-test, in a settings
+// folder the user may only read: 0 when the settings read as stored and
+// saving fails with an error, else the step that went wrong.
+int read_only_settings_folder() {
+    // Root may write anywhere, so a child running as root gives its rights up.
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 2;
+    char pattern[] = "/tmp/tevlo-read-only-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return 3;
+    const std::filesystem::path folder = pattern;
+    const std::filesystem::path file = folder / "registry.json";
+    const auto open = [&file] { return RegistryStore(platform::open_file_hive(file, [](const std::string&) {})); };
+    int result = 0;
+    try {
+        AppSettings stored = open().load();
+        stored.requests_per_day = 45;
+        open().save(stored);
+        std::filesystem::remove(file.string() + ".lock");
+        chmod(folder.c_str(), 0555);
+        RegistryStore store = open();
+        const AppSettings read = store.load();
+        if (read.requests_per_day != 45) result = 4;
+        try {
+            store.save(read);
+            result = 5;
+        } catch (const platform::RegistryError&) {
+        }
+    } catch (const std::exception&) {
+        result = 6;
+    }
+    chmod(folder.c_str(), 0755);
+    std::filesystem::remove_all(folder);
+    return result;
+}
+
+TEST(RegistryStoreReadOnly, ASettingsFolderTheUserMayOnlyReadIsReadAndSavingFails) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) std::_Exit(read_only_settings_folder());
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(RegistryStoreTest, RecordSurvivesSaveAndLoad) {

@@ -41,13 +41,26 @@ class HiveLock {
 public:
     HiveLock(const fs::path& path, int operation)
         : path_(path), fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+        if (fd_ < 0 && operation == LOCK_SH && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+            // A folder the user may only read. Reading needs no write access,
+            // and without a lock file nobody can be writing there: the file
+            // is only ever replaced whole, so a reader sees it whole anyway.
+            fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd_ < 0 && errno == ENOENT) {
+                return;
+            }
+        }
         if (fd_ < 0) {
             fail("Sperrdatei der Registrierung kann nicht geöffnet werden", path_);
         }
         take(operation);
     }
 
-    ~HiveLock() { ::close(fd_); }
+    ~HiveLock() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
     HiveLock(const HiveLock&) = delete;
     HiveLock& operator=(const HiveLock&) = delete;
 
@@ -284,6 +297,10 @@ public:
 
     void create_key(const std::string& key) override {
         check_key(key);
+        // Settings that are only read must not need write access.
+        if (key_exists(key)) {
+            return;
+        }
         modify([&](Json& keys) {
             const size_t before = keys.size();
             ensure_key(keys, key);
