@@ -165,6 +165,8 @@ void TevloNewsWatcherApp::_handle_news_error(const news::NewsServiceError& error
     }
     _refresh_visual_state_logged();
     _schedule_next_check(false);
+    // A check refused for a page too large held it for a moment too.
+    platform::release_free_memory();
 }
 
 void TevloNewsWatcherApp::_queue_install_stat_ping() {
