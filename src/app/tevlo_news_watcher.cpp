@@ -95,7 +95,9 @@ TevloNewsWatcherApp::TevloNewsWatcherApp(AppServices services)
     _headlines_last_check_var = notify::_build_last_check_text(settings.last_check_iso);
 
     _entry_times_path = _resolve_entry_times_path();
-    // Saves cut off by a crash or a kill leave their temp files behind.
+    // Saves cut off by a crash or a kill leave their temp files behind. Only
+    // the copy of the program that holds the single-instance guard writes
+    // these files, so none of them belongs to a save under way.
     for (const std::filesystem::path& file : {_archive_path, _entry_times_path}) {
         if (const int removed = platform::remove_stale_temp_files(file); removed > 0) {
             get_logger().info("Verwaiste Zwischendateien entfernt | datei=%s | anzahl=%s", file, removed);

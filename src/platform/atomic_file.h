@@ -19,11 +19,10 @@ void write_file_atomically(const std::filesystem::path& path, std::string_view b
                            FileAccess access = FileAccess::owner_only);
 
 // Removes the temp files that saves of `path` left behind when they were cut
-// off (a crash, a kill, a full disk): those beside it named after it whose
-// last change is older than `age`, so a save under way is never touched.
-// Returns how many went; errors are skipped.
-int remove_stale_temp_files(const std::filesystem::path& path,
-                            std::chrono::minutes age = std::chrono::minutes(10));
+// off (a crash, a kill, a full disk): those beside it named after it. Call it
+// only where no save of `path` can be under way, holding what every writer of
+// the file holds. Returns how many went; errors are skipped.
+int remove_stale_temp_files(const std::filesystem::path& path);
 
 // The whole file; nullopt when it does not exist. Throws std::system_error.
 std::optional<std::string> read_whole_file(const std::filesystem::path& path);

@@ -1,4 +1,5 @@
 #include "core/app_logging.h"
+#include "core/paths.h"
 #include "app/tevlo_news_watcher.h"
 #include "news/datetime_parse.h"
 #include "support/app_fixture.h"
@@ -7,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace tevlo::app {
@@ -65,6 +68,22 @@ TEST_F(AppTest, ConstructionLogsTheStartWithTheEffectiveSettings) {
                               "abfragen_pro_tag=10\n"),
               std::string::npos);
     EXPECT_EQ(stored("RequestsPerDay"), platform::RegValue::dword(10));
+}
+
+TEST_F(AppTest, TheStartRemovesWhatSavesCutOffByAKillLeftBehind) {
+    // As a kill a moment before this start leaves them.
+    const std::vector<std::filesystem::path> leftovers = {
+        _resolve_archive_path().string() + ".tmp-Ab3xYz",
+        _resolve_entry_times_path().string() + ".tmp-Ab3xYz",
+        _resolve_entry_times_path().string() + ".tmp-Zz9Qq1",
+    };
+    for (const auto& leftover : leftovers) std::ofstream(leftover) << "{\"version\": ";
+    auto app = make_app();
+    for (const auto& leftover : leftovers) EXPECT_FALSE(std::filesystem::exists(leftover)) << leftover;
+    EXPECT_TRUE(log.logged("INFO", "Verwaiste Zwischendateien entfernt | datei=" + _resolve_archive_path().string() +
+                                       " | anzahl=1"));
+    EXPECT_TRUE(log.logged("INFO", "Verwaiste Zwischendateien entfernt | datei=" +
+                                       _resolve_entry_times_path().string() + " | anzahl=2"));
 }
 
 TEST_F(AppTest, QuittingEndsTheLoopEvenWhenTheSettingsCannotBeWritten) {

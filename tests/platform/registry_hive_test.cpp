@@ -247,6 +247,21 @@ TEST_F(RegistryHiveTest, UnreadableValuesAreAbsentButKept) {
     EXPECT_TRUE(warnings.empty());
 }
 
+TEST_F(RegistryHiveTest, OpeningRemovesWhatSavesCutOffByAKillLeftBehind) {
+    open()->write_values(app_key, {{"RequestsPerDay", RegValue::dword(20)}});
+    // As a kill a moment ago leaves them; no save holds the lock now.
+    write_text(file().string() + ".tmp-Ab3xYz", "{\"format\": ");
+    write_text(file().string() + ".tmp-Zz9Qq1", "");
+    write_text(file().parent_path() / "andere.json.tmp-Ab3xYz", "{}");
+
+    auto hive = open();
+    EXPECT_FALSE(fs::exists(file().string() + ".tmp-Ab3xYz"));
+    EXPECT_FALSE(fs::exists(file().string() + ".tmp-Zz9Qq1"));
+    EXPECT_TRUE(fs::exists(file().parent_path() / "andere.json.tmp-Ab3xYz")) << "another file's temp file stays";
+    EXPECT_EQ(hive->read_value(app_key, "RequestsPerDay"), RegValue::dword(20));
+    EXPECT_TRUE(warnings.empty());
+}
+
 TEST_F(RegistryHiveTest, InputOutputFailuresNameTheFileAndTheCause) {
     auto hive = open();
     // A plain file where the folder should be.

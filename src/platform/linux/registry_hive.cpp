@@ -291,8 +291,7 @@ class FileHive final : public RegistryHive {
 public:
     FileHive(fs::path file, WarningSink warn)
         : file_(fs::absolute(file)), lock_file_(file_.string() + ".lock"), warn_(std::move(warn)) {
-        // Saves cut off by a crash or a kill leave their temp files behind.
-        remove_stale_temp_files(file_);
+        remove_cut_off_saves();
     }
 
     void create_key(const std::string& key) override {
@@ -370,6 +369,22 @@ public:
     }
 
 private:
+    // Saves cut off by a crash or a kill leave their temp files behind. Every
+    // save holds the exclusive lock, so under it none is under way. Without a
+    // folder there is nothing to remove; a lock that cannot be had leaves them
+    // to a later start, and the first read or write reports the lock.
+    void remove_cut_off_saves() {
+        std::error_code error;
+        if (!fs::is_directory(file_.parent_path(), error)) {
+            return;
+        }
+        try {
+            const HiveLock lock(lock_file_, LOCK_EX);
+            remove_stale_temp_files(file_);
+        } catch (const RegistryError&) {
+        }
+    }
+
     // The keys as they are on disk now; another process may have changed them
     // since the last call.
     Json snapshot() {
