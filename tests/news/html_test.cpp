@@ -410,11 +410,18 @@ TEST(HtmlRobustness, GarbageParsesInLinearTimeAndAnswersQueries) {
     EXPECT_FALSE(pieces.empty());
 }
 
-// gumbo 0.10.1 aborts on this; the SVG select it chokes on is left out.
+// gumbo 0.10.1 aborts on these; the SVG selects it chokes on are left out. In
+// the second, a select inside an SVG description in a table counts as in the
+// table, so the row ends it and the next SVG select is the foreign one.
 TEST(HtmlRobustness, ForeignElementsWithTableAndSelectNamesDoNotAbortTheParser) {
-    const Document document("<table><svg><select><desc><select><tr><td id=\"cell\">x</td></tr></table>");
-    EXPECT_TRUE(document.select_first("table"));
-    EXPECT_NE(document.root().clean_text().find('x'), std::string::npos);
+    for (const std::string_view page :
+         {"<table><svg><select><desc><select><tr><td id=\"cell\">x</td></tr></table>",
+          "<table><svg><desc><select><tr><svg><select><desc><select><tr><td id=\"cell\">x</td></tr></table>"}) {
+        SCOPED_TRACE(page);
+        const Document document(page);
+        EXPECT_TRUE(document.select_first("table"));
+        EXPECT_NE(document.root().clean_text().find('x'), std::string::npos);
+    }
 }
 
 }  // namespace
