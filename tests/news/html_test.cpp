@@ -249,6 +249,13 @@ TEST(HtmlText, InnerTextKeepsScriptDataAsWritten) {
     EXPECT_EQ(data->inner_text(), "{\"headline\": \"A &amp; B <b>\", \"x\": 1}");
 }
 
+// gumbo drops an empty end tag "</>" but counts it into the next tag's text.
+TEST(HtmlTree, AnUnknownTagAfterEmptyEndTagsKeepsItsName) {
+    const Document document("<p>a</></><Tevlo-Card id=\"card\">x</Tevlo-Card>");
+    EXPECT_EQ(document.select_first("#card")->tag_name(), "tevlo-card");
+    EXPECT_EQ(ids_of(document.select("tevlo-card")), Ids{"card"});
+}
+
 TEST(HtmlTree, NavigationAndAttributes) {
     const Document document(
         "<div id=\"outer\"><div id=\"inner\" class=\" a\tb\nc \" data-empty=\"\">"
