@@ -28,8 +28,10 @@ EntryLists restored_from(const std::filesystem::path& file) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::filesystem::path file = (tevlo::fuzz::use_test_time_zone(), tevlo::fuzz::scratch_folder()) /
-                                              tevlo::app::ARCHIVE_FILENAME;
+    static const bool ready = (tevlo::fuzz::use_test_time_zone(), true);
+    (void)ready;
+    static const tevlo::fuzz::ScratchFolder folder;
+    static const std::filesystem::path file = folder.path() / tevlo::app::ARCHIVE_FILENAME;
     tevlo::fuzz::put_file(file, tevlo::fuzz::text_of(data, size));
     EntryLists lists = restored_from(file);
     tevlo::fuzz::require(all_archived(lists), "restored entry not archived");

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 namespace tevlo::fuzz {
@@ -44,14 +45,29 @@ inline void use_test_time_zone() {
     ::tzset();
 }
 
-// A private folder for harnesses that must hand the code a file; the log
-// goes there too (the program's data folder follows LOCALAPPDATA).
-inline std::filesystem::path scratch_folder() {
-    std::string name = (std::filesystem::temp_directory_path() / "tevlo-fuzz-XXXXXX").string();
-    require(::mkdtemp(name.data()) != nullptr, "no scratch folder");
-    ::setenv("LOCALAPPDATA", name.c_str(), 1);
-    return name;
-}
+// A private folder for harnesses that must hand the code a file, removed when
+// the process ends; the log goes there too (the program's data folder
+// follows LOCALAPPDATA). scripts/fuzz puts it on a RAM disk.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string name = (std::filesystem::temp_directory_path() / "tevlo-fuzz-XXXXXX").string();
+        require(::mkdtemp(name.data()) != nullptr, "no scratch folder");
+        ::setenv("LOCALAPPDATA", name.c_str(), 1);
+        path_ = name;
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
 
 // Rewrites the file in place: no temp file, no sync, since only this
 // process reads it.

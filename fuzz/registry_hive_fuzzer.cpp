@@ -12,19 +12,15 @@ namespace {
 using namespace tevlo::platform;
 
 struct Hive {
-    std::filesystem::path file;
-    std::unique_ptr<RegistryHive> hive;
+    tevlo::fuzz::ScratchFolder folder;
+    std::filesystem::path file = folder.path() / "registry.json";
+    std::unique_ptr<RegistryHive> hive = open_file_hive(file, [](const std::string&) {});
 };
-
-Hive open_hive() {
-    const std::filesystem::path file = tevlo::fuzz::scratch_folder() / "registry.json";
-    return {file, open_file_hive(file, [](const std::string&) {})};
-}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const Hive hive = open_hive();
+    static const Hive hive;
     tevlo::fuzz::put_file(hive.file, tevlo::fuzz::text_of(data, size));
     try {
         (void)hive.hive->enumerate_values(std::string(tevlo::app::REGISTRY_APP_KEY));
