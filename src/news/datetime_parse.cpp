@@ -27,8 +27,10 @@ const Regex& time_with_colon() {
     return pattern;
 }
 
+// The colon too: "10:15Uhr" has no word boundary after the minutes, and the
+// time read from the text takes it.
 const Regex& time_with_uhr() {
-    static const Regex& pattern = static_regex(R"(\b\d{1,2}\.\d{2}\s*Uhr\b)", Regex::CaseInsensitive);
+    static const Regex& pattern = static_regex(R"(\b\d{1,2}[:.]\d{2}\s*Uhr\b)", Regex::CaseInsensitive);
     return pattern;
 }
 

@@ -54,6 +54,10 @@ std::string_view source_tag_name(const GumboElement& element) {
         return {};
     }
     std::string_view text(element.original_tag.data, element.original_tag.length);
+    // gumbo drops an empty end tag "</>" but counts it into the next tag's text.
+    while (text.starts_with("</>")) {
+        text.remove_prefix(3);
+    }
     if (text.starts_with('<')) {
         text.remove_prefix(1);
     }

@@ -441,11 +441,15 @@ private:
     }
 
     // Whether the element at `index` was opened while the parser was in a
-    // table, which makes table tags end a select.
+    // table, which makes table tags end a select. SVG and MathML elements
+    // leave the parser's mode as it was, so a table below them counts.
     bool in_table_context(std::size_t index) const {
         for (std::size_t i = index; i-- > 0;) {
             const Open& open = stack_[i];
-            if (!open.is_html() || open.id == tag_id(GUMBO_TAG_TEMPLATE)) {
+            if (!open.is_html()) {
+                continue;
+            }
+            if (open.id == tag_id(GUMBO_TAG_TEMPLATE)) {
                 return false;
             }
             if (open.id == tag_id(GUMBO_TAG_TABLE) || contains(TABLE_PART_TAGS, open.id)) {

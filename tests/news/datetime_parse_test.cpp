@@ -36,6 +36,7 @@ TEST(DateText, ExplicitTime) {
         {"9.05uhr", true},
         {"9.05 UHR", true},
         {"9.05\u00A0Uhr", true},
+        {"9:05Uhr", true},
         {"25:70", true},
         {"9.05", false},
         {"9,05 Uhr", false},
@@ -94,6 +95,8 @@ TEST(DateText, PublicationDatetime) {
         {"10.05.2024 25:70", {"2024-05-10T23:59", "10.05.2024 23:59 Uhr"}},
         {"10:15, 05.03.2024", {"2024-03-05T10:15", "05.03.2024 10:15 Uhr"}},
         {"05.03.2024 ab 10:15 bis 11.30 Uhr", {"2024-03-05T11:30", "05.03.2024 11:30 Uhr"}},
+        // The time is shown whenever it is taken.
+        {"05.03.2024 9:05Uhr", {"2024-03-05T09:05", "05.03.2024 09:05 Uhr"}},
         // Without Uhr a full stop does not make a time.
         {"05.03.2024 9.05", {"2024-03-05T00:00", "05.03.2024"}},
         // Whitespace of any kind is collapsed first.

@@ -249,6 +249,13 @@ TEST(HtmlText, InnerTextKeepsScriptDataAsWritten) {
     EXPECT_EQ(data->inner_text(), "{\"headline\": \"A &amp; B <b>\", \"x\": 1}");
 }
 
+// gumbo drops an empty end tag "</>" but counts it into the next tag's text.
+TEST(HtmlTree, AnUnknownTagAfterEmptyEndTagsKeepsItsName) {
+    const Document document("<p>a</></><Tevlo-Card id=\"card\">x</Tevlo-Card>");
+    EXPECT_EQ(document.select_first("#card")->tag_name(), "tevlo-card");
+    EXPECT_EQ(ids_of(document.select("tevlo-card")), Ids{"card"});
+}
+
 TEST(HtmlTree, NavigationAndAttributes) {
     const Document document(
         "<div id=\"outer\"><div id=\"inner\" class=\" a\tb\nc \" data-empty=\"\">"
@@ -458,11 +465,18 @@ TEST(HtmlRobustness, ATagOfAMillionAttributesKeepsItsFirstOnes) {
     EXPECT_TRUE(document.select_first("#danach"));
 }
 
-// gumbo 0.10.1 aborts on this; the SVG select it chokes on is left out.
+// gumbo 0.10.1 aborts on these; the SVG selects it chokes on are left out. In
+// the second, a select inside an SVG description in a table counts as in the
+// table, so the row ends it and the next SVG select is the foreign one.
 TEST(HtmlRobustness, ForeignElementsWithTableAndSelectNamesDoNotAbortTheParser) {
-    const Document document("<table><svg><select><desc><select><tr><td id=\"cell\">x</td></tr></table>");
-    EXPECT_TRUE(document.select_first("table"));
-    EXPECT_NE(document.root().clean_text().find('x'), std::string::npos);
+    for (const std::string_view page :
+         {"<table><svg><select><desc><select><tr><td id=\"cell\">x</td></tr></table>",
+          "<table><svg><desc><select><tr><svg><select><desc><select><tr><td id=\"cell\">x</td></tr></table>"}) {
+        SCOPED_TRACE(page);
+        const Document document(page);
+        EXPECT_TRUE(document.select_first("table"));
+        EXPECT_NE(document.root().clean_text().find('x'), std::string::npos);
+    }
 }
 
 }  // namespace

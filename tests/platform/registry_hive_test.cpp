@@ -186,6 +186,8 @@ TEST_F(RegistryHiveTest, DamagedFileIsPutAsideWithOneWarningAndReadsAsEmpty) {
         R"({"format": "tevlo-registry-hive", "version": 1, "keys": {"A": {"v": 5}}})",
         R"({"format": "tevlo-registry-hive", "version": 1, "keys": {"A": {"v": {"value": 5}}}})",
         R"({"format": "tevlo-registry-hive", "version": 1, "keys": {"A": {"v": {"type": 4, "value": 5}}}})",
+        // The parser calls a number beyond a double out of range, not a syntax error.
+        R"({"format": "tevlo-registry-hive", "version": 1, "keys": {"A": {"v": {"type": "REG_DWORD", "value": 1e400}}}})",
         // Writing back a value nested this deep would overflow the stack.
         R"({"format": "tevlo-registry-hive", "version": 1, "keys": {"A": {"v": {"type": "REG_SZ", "value": )" +
             std::string(100000, '[') + std::string(100000, ']') + "}}}}",

@@ -441,7 +441,8 @@ private:
         try {
             doc = Json::parse(*text, bounded);
             damage = too_deep ? std::string("zu tief verschachtelt") : find_damage(doc);
-        } catch (const Json::parse_error& error) {
+        } catch (const Json::exception& error) {
+            // Not only parse errors: a number beyond a double is out of range.
             damage = error.what();
         }
         if (damage.empty()) {
