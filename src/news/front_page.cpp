@@ -43,17 +43,10 @@ std::optional<html::Node> single_text_of(const html::Element& link) {
 }
 
 // A detail page too large to read leaves the front page's time in place.
-DateTimePair publication_time_of(std::string_view page) {
+template <typename Read>
+DateTimePair unless_too_large(Read read) {
     try {
-        return _extract_publication_datetime_from_html(page);
-    } catch (const html::PageTooLarge&) {
-        return {};
-    }
-}
-
-DateTimePair comment_time_of(std::string_view page, std::string_view comment_url) {
-    try {
-        return _extract_comment_datetime_from_html(page, comment_url);
+        return read();
     } catch (const html::PageTooLarge&) {
         return {};
     }
@@ -281,7 +274,8 @@ void _enrich_article_publication_times(std::vector<Article>& articles, const std
         if (!page) {
             continue;
         }
-        if (DateTimePair found = publication_time_of(*page); !found.iso.empty()) {
+        if (DateTimePair found = unless_too_large([&] { return _extract_publication_datetime_from_html(*page); });
+            !found.iso.empty()) {
             article.published_iso = std::move(found.iso);
             article.published_text = std::move(found.text);
         }
@@ -352,7 +346,9 @@ void _enrich_comment_publication_times(std::vector<RecentComment>& comments,
         if (page->second.empty()) {
             continue;
         }
-        if (DateTimePair found = comment_time_of(page->second, comment.comment_url); !found.iso.empty()) {
+        if (DateTimePair found = unless_too_large(
+                [&] { return _extract_comment_datetime_from_html(page->second, comment.comment_url); });
+            !found.iso.empty()) {
             comment.published_iso = std::move(found.iso);
         }
     }
