@@ -1,11 +1,5 @@
-find_package(Threads REQUIRED)
+include(${CMAKE_CURRENT_LIST_DIR}/PlainDependencies.cmake)
 find_package(Qt6 6.2 REQUIRED COMPONENTS Widgets)
-find_package(ICU REQUIRED COMPONENTS uc i18n)
-find_package(OpenSSL REQUIRED COMPONENTS Crypto)
-find_package(CURL REQUIRED)
-find_package(nlohmann_json 3.10 REQUIRED)
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(GUMBO REQUIRED IMPORTED_TARGET gumbo)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 # The error report: ZIP files and MIME mail drafts.
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)

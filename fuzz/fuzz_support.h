@@ -3,6 +3,8 @@
 // What the harnesses share. Each harness builds its fixed state once, in a
 // function-local static, so a run does nothing but the work under test.
 
+#include "support/temp_folder.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,7 +14,6 @@
 #include <fstream>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <utility>
 
 namespace tevlo::fuzz {
@@ -50,23 +51,12 @@ inline void use_test_time_zone() {
 // follows LOCALAPPDATA). scripts/fuzz puts it on a RAM disk.
 class ScratchFolder {
 public:
-    ScratchFolder() {
-        std::string name = (std::filesystem::temp_directory_path() / "tevlo-fuzz-XXXXXX").string();
-        require(::mkdtemp(name.data()) != nullptr, "no scratch folder");
-        ::setenv("LOCALAPPDATA", name.c_str(), 1);
-        path_ = name;
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    ScratchFolder() { ::setenv("LOCALAPPDATA", folder_.path().c_str(), 1); }
 
-    const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path& path() const { return folder_.path(); }
 
 private:
-    std::filesystem::path path_;
+    testing::TempFolder folder_;
 };
 
 // Rewrites the file in place: no temp file, no sync, since only this
