@@ -3,6 +3,7 @@
 // What the harnesses share. Each harness builds its fixed state once, in a
 // function-local static, so a run does nothing but the work under test.
 
+#include "news/html.h"
 #include "support/temp_folder.h"
 
 #include <cstddef>
@@ -38,6 +39,18 @@ inline void require(bool holds, const char* what) {
         std::fprintf(stderr, "Harness check failed: %s\n", what);
         std::abort();
     }
+}
+
+// Runs a page reader. A page whose tree would outgrow the parser's budget is
+// refused with PageTooLarge, the one error a page reader may end in; a few
+// KiB of markup can reach it by making the parser reopen elements.
+template <typename Read>
+int read_page(Read read) {
+    try {
+        read();
+    } catch (const news::html::PageTooLarge&) {
+    }
+    return 0;
 }
 
 // The zone the tests use, so a finding reproduces the same everywhere.

@@ -37,16 +37,17 @@ void read_element(const html::Element& element, std::string_view selectors) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto [selectors, markup] = tevlo::fuzz::split_first_line(tevlo::fuzz::text_of(data, size));
-    const html::Document page(markup);
-    const auto found = page.select(selectors);
-    const auto first = page.select_first(selectors);
-    tevlo::fuzz::require(found.empty() == !first.has_value(), "first match differs from the matches");
-    for (std::size_t i = 0; i < found.size() && i < READ_MATCHES; ++i) {
-        read_element(found[i], selectors);
-    }
-    for (const html::Node& piece : page.text_nodes()) {
-        tevlo::fuzz::require(piece.is_text(), "text piece that is no text");
-    }
-    (void)page.root().clean_text();
-    return 0;
+    return tevlo::fuzz::read_page([&, selectors = selectors, markup = markup] {
+        const html::Document page(markup);
+        const auto found = page.select(selectors);
+        const auto first = page.select_first(selectors);
+        tevlo::fuzz::require(found.empty() == !first.has_value(), "first match differs from the matches");
+        for (std::size_t i = 0; i < found.size() && i < READ_MATCHES; ++i) {
+            read_element(found[i], selectors);
+        }
+        for (const html::Node& piece : page.text_nodes()) {
+            tevlo::fuzz::require(piece.is_text(), "text piece that is no text");
+        }
+        (void)page.root().clean_text();
+    });
 }

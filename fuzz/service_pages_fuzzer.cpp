@@ -20,11 +20,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool ready = (tevlo::fuzz::use_test_time_zone(), true);
     (void)ready;
     const std::string_view page = tevlo::fuzz::text_of(data, size);
-    check_entries(_parse_dated_service_entries(page, "jobs", "Job", "https://news.tevlo.example/jobs-2/", std::nullopt));
-    const auto meetings = _parse_announcement_entries(page, "https://news.tevlo.example/bekanntmachungen/", std::nullopt);
-    check_entries(meetings);
-    for (const ServiceEntry& meeting : meetings) {
-        tevlo::fuzz::require(!meeting.event_iso.empty(), "meeting without its time");
-    }
-    return 0;
+    tevlo::fuzz::read_page([&] {
+        check_entries(
+            _parse_dated_service_entries(page, "jobs", "Job", "https://news.tevlo.example/jobs-2/", std::nullopt));
+    });
+    return tevlo::fuzz::read_page([&] {
+        const auto meetings =
+            _parse_announcement_entries(page, "https://news.tevlo.example/bekanntmachungen/", std::nullopt);
+        check_entries(meetings);
+        for (const ServiceEntry& meeting : meetings) {
+            tevlo::fuzz::require(!meeting.event_iso.empty(), "meeting without its time");
+        }
+    });
 }
