@@ -782,7 +782,10 @@ private:
             cut_.pop_back();
             return;
         }
-        if (current_is_foreign()) {
+        // gumbo matches an end tag with SVG and MathML elements by its whole
+        // text, so "</svg >" or "</svg/>" closes none of them.
+        const bool bare = tag.end == tag.start + tag.name.size() + 3;
+        if (current_is_foreign() && bare) {
             for (std::size_t i = stack_.size(); i-- > 0 && !stack_[i].is_html();) {
                 if (stack_[i].id == id) {
                     pop_to(i);

@@ -471,7 +471,9 @@ TEST(HtmlRobustness, ATagOfAMillionAttributesKeepsItsFirstOnes) {
 TEST(HtmlRobustness, ForeignElementsWithTableAndSelectNamesDoNotAbortTheParser) {
     for (const std::string_view page :
          {"<table><svg><select><desc><select><tr><td id=\"cell\">x</td></tr></table>",
-          "<table><svg><desc><select><tr><svg><select><desc><select><tr><td id=\"cell\">x</td></tr></table>"}) {
+          "<table><svg><desc><select><tr><svg><select><desc><select><tr><td id=\"cell\">x</td></tr></table>",
+          // An end tag with a space after its name leaves the SVG element open.
+          "<table><tr><td><svg></svg ><plaintext><table><svg><select><desc><select><table>x</td></tr></table>"}) {
         SCOPED_TRACE(page);
         const Document document(page);
         EXPECT_TRUE(document.select_first("table"));
