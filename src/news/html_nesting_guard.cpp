@@ -520,6 +520,11 @@ private:
     void leave_out(const Tag& tag) {
         out_.append(html_.substr(copied_, tag.start - copied_));
         copied_ = tag.end;
+        // A '<' before the tag would join the text after it into new
+        // markup: "<<th>select>" must not become "<select>".
+        if (!out_.empty() && out_.back() == '<') {
+            out_.push_back(' ');
+        }
     }
 
     // False when the start tag was left out.

@@ -473,7 +473,9 @@ TEST(HtmlRobustness, ForeignElementsWithTableAndSelectNamesDoNotAbortTheParser) 
          {"<table><svg><select><desc><select><tr><td id=\"cell\">x</td></tr></table>",
           "<table><svg><desc><select><tr><svg><select><desc><select><tr><td id=\"cell\">x</td></tr></table>",
           // An end tag with a space after its name leaves the SVG element open.
-          "<table><tr><td><svg></svg ><plaintext><table><svg><select><desc><select><table>x</td></tr></table>"}) {
+          "<table><tr><td><svg></svg ><plaintext><table><svg><select><desc><select><table>x</td></tr></table>",
+          // Leaving out the misplaced cell must not make "<select>" of what is around it.
+          "<table><svg><<th>select><desc><select><tr><td id=\"cell\">x</td></tr></table>"}) {
         SCOPED_TRACE(page);
         const Document document(page);
         EXPECT_TRUE(document.select_first("table"));
