@@ -142,6 +142,12 @@ constexpr TagSet TABLE_PART_TAGS = make_tag_set({
     GUMBO_TAG_TD, GUMBO_TAG_TH,
 });
 
+// Table tags that end a select opened in a table; a column group does not.
+constexpr TagSet ENDS_SELECT_IN_TABLE_TAGS = make_tag_set({
+    GUMBO_TAG_CAPTION, GUMBO_TAG_TABLE, GUMBO_TAG_TBODY, GUMBO_TAG_THEAD, GUMBO_TAG_TFOOT, GUMBO_TAG_TR,
+    GUMBO_TAG_TD, GUMBO_TAG_TH,
+});
+
 constexpr TagSet SELECT_CONTENT_TAGS = make_tag_set({
     GUMBO_TAG_OPTION, GUMBO_TAG_OPTGROUP, GUMBO_TAG_SCRIPT, GUMBO_TAG_TEMPLATE,
 });
@@ -613,9 +619,8 @@ private:
                 pop_to(select);
                 return tag.end;
             }
-            const bool table_part = contains(TABLE_PART_TAGS, id) || id == tag_id(GUMBO_TAG_TABLE);
             if (id == tag_id(GUMBO_TAG_INPUT) || id == tag_id(GUMBO_TAG_KEYGEN) || id == tag_id(GUMBO_TAG_TEXTAREA) ||
-                (table_part && in_table_context(*select))) {
+                (contains(ENDS_SELECT_IN_TABLE_TAGS, id) && in_table_context(*select))) {
                 pop_to(select);
             } else if (!contains(SELECT_CONTENT_TAGS, id)) {
                 return tag.end;
@@ -799,7 +804,7 @@ private:
             }
         }
         if (const std::optional<std::size_t> select = open_select()) {
-            if ((contains(TABLE_PART_TAGS, id) || id == tag_id(GUMBO_TAG_TABLE)) && in_table_context(*select) &&
+            if (contains(ENDS_SELECT_IN_TABLE_TAGS, id) && in_table_context(*select) &&
                 find_in_scope(id, Scope::table)) {
                 pop_to(select);
             } else if (!contains(SELECT_CONTENT_TAGS, id) && id != tag_id(GUMBO_TAG_SELECT)) {

@@ -475,7 +475,9 @@ TEST(HtmlRobustness, ForeignElementsWithTableAndSelectNamesDoNotAbortTheParser) 
           // An end tag with a space after its name leaves the SVG element open.
           "<table><tr><td><svg></svg ><plaintext><table><svg><select><desc><select><table>x</td></tr></table>",
           // Leaving out the misplaced cell must not make "<select>" of what is around it.
-          "<table><svg><<th>select><desc><select><tr><td id=\"cell\">x</td></tr></table>"}) {
+          "<table><svg><<th>select><desc><select><tr><td id=\"cell\">x</td></tr></table>",
+          // A column group does not end a select in a table.
+          "<table><select><colgroup><select><svg><select><desc><select><table>x</table>"}) {
         SCOPED_TRACE(page);
         const Document document(page);
         EXPECT_TRUE(document.select_first("table"));
