@@ -22,8 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)ready;
     const auto [anchor, page] = tevlo::fuzz::split_first_line(tevlo::fuzz::text_of(data, size));
     const std::string comment_url = "https://news.tevlo.example/artikel/#" + std::string(anchor);
-    return tevlo::fuzz::read_page([&, page = page] {
+    tevlo::fuzz::read_page([&, page = page] {
         check_time(_extract_comment_datetime_from_html(page, comment_url));
         check_time(_extract_publication_datetime_from_html(page));
     });
+    return 0;
 }

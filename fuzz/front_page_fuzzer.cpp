@@ -42,9 +42,10 @@ void check_comments(const html::Document& page) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool ready = (tevlo::fuzz::use_test_time_zone(), true);
     (void)ready;
-    return tevlo::fuzz::read_page([&] {
+    tevlo::fuzz::read_page([&] {
         const html::Document page(tevlo::fuzz::text_of(data, size));
         check_articles(page);
         check_comments(page);
     });
+    return 0;
 }

@@ -45,12 +45,11 @@ inline void require(bool holds, const char* what) {
 // refused with PageTooLarge, the one error a page reader may end in; a few
 // KiB of markup can reach it by making the parser reopen elements.
 template <typename Read>
-int read_page(Read read) {
+void read_page(Read read) {
     try {
         read();
     } catch (const news::html::PageTooLarge&) {
     }
-    return 0;
 }
 
 // The zone the tests use, so a finding reproduces the same everywhere.

@@ -37,7 +37,7 @@ void read_element(const html::Element& element, std::string_view selectors) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto [selectors, markup] = tevlo::fuzz::split_first_line(tevlo::fuzz::text_of(data, size));
-    return tevlo::fuzz::read_page([&, selectors = selectors, markup = markup] {
+    tevlo::fuzz::read_page([&, selectors = selectors, markup = markup] {
         const html::Document page(markup);
         const auto found = page.select(selectors);
         const auto first = page.select_first(selectors);
@@ -50,4 +50,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         (void)page.root().clean_text();
     });
+    return 0;
 }

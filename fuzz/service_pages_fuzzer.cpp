@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check_entries(
             _parse_dated_service_entries(page, "jobs", "Job", "https://news.tevlo.example/jobs-2/", std::nullopt));
     });
-    return tevlo::fuzz::read_page([&] {
+    tevlo::fuzz::read_page([&] {
         const auto meetings =
             _parse_announcement_entries(page, "https://news.tevlo.example/bekanntmachungen/", std::nullopt);
         check_entries(meetings);
@@ -32,4 +32,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             tevlo::fuzz::require(!meeting.event_iso.empty(), "meeting without its time");
         }
     });
+    return 0;
 }
