@@ -244,6 +244,19 @@ private:
     void _show_text_window(const std::string& key, const std::string& title,
                            const std::function<std::string()>& build_text, QSize size);
 
+    // While one lives, _drain_ui_queue leaves the queue alone; its end runs
+    // what waited.
+    class QueueHold {
+    public:
+        explicit QueueHold(TevloNewsWatcherApp& app);
+        ~QueueHold();
+        QueueHold(const QueueHold&) = delete;
+        QueueHold& operator=(const QueueHold&) = delete;
+
+    private:
+        TevloNewsWatcherApp& app_;
+    };
+
     // The handler of an ordinary menu item.
     UiQueue::Task _menu_handler(MenuCommand command);
     // Entries of the whole timeline, archived ones included.
@@ -311,6 +324,7 @@ private:
     // Joins its thread when it goes, before the queue it hands outcomes to.
     updates::UpdateChecker updates_;
     bool quitting_ = false;
+    bool ui_queue_held_ = false;
 };
 
 }  // namespace tevlo::app

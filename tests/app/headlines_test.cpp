@@ -192,8 +192,8 @@ TEST_F(HeadlinesTest, ATopicSwitchHidesItsCardsAndASecondRequestRaisesTheSameWin
 }
 
 TEST_F(HeadlinesTest, StartingWithShowHeadlinesOpensTheWindowAfterTheWizardDelay) {
-    // Quits from inside the loop, once the start has planned its steps.
-    QTimer::singleShot(0, [this] { app->quit_app(); });
+    // Leaves the loop once the start has planned its steps; the program goes on.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
     app->start(true);
     EXPECT_EQ(AppProbe(*app).headlines_window(), nullptr);
     timers->advance(HEADLINES_DELAY_AFTER_WIZARD_MS);
