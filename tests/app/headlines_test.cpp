@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,40 @@ TEST_F(HeadlinesTest, TheListKeepsItsPlaceOnRefreshesAndStartsAtTheTopAfterASear
     window().search_field().setText("Artikel");
     settle();
     EXPECT_EQ(bar.value(), 0);
+}
+
+TEST_F(HeadlinesTest, TheListEndsAtItsLastCard) {
+    for (int number = 1; number <= 60; ++number) settings().articles.push_back(unread_article(number));
+    settings().service_entries = {job(1, false), job(2, false), job(3, true)};
+    // Previews of several lines, more of them in the narrower window.
+    const std::string summary = "Die Gemeinde sucht Verstärkung für den Hafenbetrieb, die Fährverbindung zum "
+                                "Festland und die Pflege der Deiche rund um die ganze Insel. Bewerbungen nimmt "
+                                "das Amt bis Ende des Monats entgegen, auch per Post an das Rathaus am Markt.";
+    for (auto& article : settings().articles) article.summary = summary;
+    for (auto& entry : settings().service_entries) entry.summary = summary;
+    app->change_timeline_entry_count(100);
+    app->show_headlines_window();
+    struct Case {
+        const char* search;
+        int window_width;
+        std::size_t cards;
+    };
+    for (const Case& c : {Case{"", 900, 63}, Case{"", 720, 63}, Case{"Stelle", 900, 3}}) {
+        window().resize(c.window_width, 650);
+        window().search_field().setText(c.search);
+        settle();
+        ASSERT_EQ(window().shown_cards().size(), c.cards);
+        int last_bottom = 0;
+        for (const ui::EntryCard* card : window().shown_cards()) {
+            last_bottom = std::max(last_bottom, card->geometry().bottom() + 1);
+        }
+        const QScrollArea& area = window().card_area();
+        // Below the last card only the grid's margin of 4 pixels.
+        EXPECT_EQ(area.widget()->height(), std::max(last_bottom + 4, area.viewport()->height()))
+            << c.search << " " << c.window_width;
+        EXPECT_EQ(area.verticalScrollBar()->maximum(), std::max(0, last_bottom + 4 - area.viewport()->height()))
+            << c.search << " " << c.window_width;
+    }
 }
 
 TEST_F(HeadlinesTest, ATopicSwitchHidesItsCardsAndASecondRequestRaisesTheSameWindow) {
