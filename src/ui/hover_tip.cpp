@@ -45,6 +45,8 @@ void HoverTip::show() {
     window_->setAutoFillBackground(true);
 
     label_ = new QLabel(text_, window_.get());
+    // Tips show titles and addresses from the site: never read as markup.
+    label_->setTextFormat(Qt::PlainText);
     label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label_->setWordWrap(true);
     label_->setFont(text_font(9));

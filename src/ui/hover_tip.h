@@ -14,7 +14,8 @@
 
 namespace tevlo::ui {
 
-// The widget's child, so `widget->findChild<HoverTip*>()` finds it.
+// The widget's child, so `widget->findChild<HoverTip*>()` finds it. The text
+// is plain text, never markup.
 class HoverTip : public QObject {
     Q_OBJECT
 

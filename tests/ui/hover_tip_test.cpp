@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace tevlo::ui {
 namespace {
@@ -106,6 +107,33 @@ TEST_F(HoverTipTest, TheTipGoesWithItsWidget) {
     const QPointer<QFrame> reopened = tip->window();
     widget.reset();
     EXPECT_TRUE(reopened.isNull());
+}
+
+TEST_F(HoverTipTest, MarkupShowsAsTheCharactersItIsMadeOf) {
+    const std::vector<QString> texts = {
+        "Ressort <b>Jobs</b>: Eintrag öffnen.",
+        "<img src=\"https://news.tevlo.example/bild.png\">",
+        "<a href=\"https://news.tevlo.example/\">Startseite</a>",
+        "Titel: &lt;b&gt;Hafenfest&lt;/b&gt;",
+    };
+    const QColor paper(0xFF, 0xF8, 0xD8);
+    for (const QString& text : texts) {
+        tip->set_text(text);
+        enter(*widget);
+        ASSERT_TRUE(tip->is_shown());
+        // The label is as wide as the characters: drawn as such, their ink
+        // reaches its right end, while markup would show less.
+        const QImage picture = tip->window()->grab().toImage();
+        const QRect label = tip->label()->geometry();
+        int ink_right = -1;
+        for (int x = label.left(); x <= label.right(); ++x) {
+            for (int y = label.top(); y <= label.bottom(); ++y) {
+                if (picture.pixelColor(x, y) != paper) ink_right = x;
+            }
+        }
+        EXPECT_GE(ink_right, label.right() - 4) << text.toStdString();
+        leave(*widget);
+    }
 }
 
 }  // namespace
