@@ -49,6 +49,18 @@ void click(QWidget& widget) {
     QCoreApplication::sendEvent(&widget, &press);
 }
 
+// The gaps between the labels of a card's top row (badges and time), from the left.
+std::vector<int> top_row_gaps(const ui::EntryCard& card) {
+    std::vector<QRect> boxes;
+    for (const QLabel* label : card.findChildren<QLabel*>()) {
+        if (label->isVisibleTo(&card)) boxes.emplace_back(label->mapTo(&card, QPoint(0, 0)), label->size());
+    }
+    std::sort(boxes.begin(), boxes.end(), [](const QRect& a, const QRect& b) { return a.left() < b.left(); });
+    std::vector<int> gaps;
+    for (std::size_t at = 1; at < boxes.size(); ++at) gaps.push_back(boxes[at].left() - boxes[at - 1].right() - 1);
+    return gaps;
+}
+
 class HeadlinesTest : public AppTest {
 protected:
     std::unique_ptr<TevloNewsWatcherApp> app = make_app();
@@ -198,6 +210,25 @@ TEST_F(HeadlinesTest, TheListEndsAtItsLastCard) {
         EXPECT_EQ(area.verticalScrollBar()->maximum(), std::max(0, last_bottom + 4 - area.viewport()->height()))
             << c.search << " " << c.window_width;
     }
+}
+
+TEST_F(HeadlinesTest, TheTimeStandsSevenPixelsAfterTheLastBadgeShown) {
+    settings().articles = {unread_article(1), unread_article(2)};
+    settings().articles[1].archived = true;
+    app->show_headlines_window();
+    settle();
+    const std::vector<ui::EntryCard*> cards = window().shown_cards();
+    ASSERT_EQ(cards.size(), 2U);
+    ASSERT_TRUE(cards[1]->archive_badge_shown());
+    EXPECT_EQ(top_row_gaps(*cards[0]), (std::vector<int>{6, 7})) << "status, type, time";
+    EXPECT_EQ(top_row_gaps(*cards[1]), (std::vector<int>{6, 6, 7})) << "status, type, archive, time";
+
+    // The card that showed the archived entry shows a current one.
+    settings().articles[1].archived = false;
+    app->_refresh_visual_state();
+    settle();
+    ASSERT_FALSE(cards[1]->archive_badge_shown());
+    EXPECT_EQ(top_row_gaps(*cards[1]), (std::vector<int>{6, 7}));
 }
 
 TEST_F(HeadlinesTest, ATopicSwitchHidesItsCardsAndASecondRequestRaisesTheSameWindow) {
