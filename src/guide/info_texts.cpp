@@ -109,8 +109,8 @@ std::string help_text() {
             "- Info: zeigt Version, Kontakt und weitere Programmangaben.",
             "- Aktiv / Inaktiv: schaltet die Überwachung ein oder aus.",
             "- Autostart: legt fest, ob die Anwendung mit Windows startet.",
-            "- Sound bei neuen Einträgen: schaltet die Ansage neuer Einträge ein oder aus; beim Umschalten ist eine "
-            "Probeansage zu hören.",
+            "- Sound bei neuen Einträgen: schaltet die Ansage neuer Einträge ein oder aus; der Schalter spielt beim "
+            "Anklicken immer sofort eine Probe ab, auch beim Ausschalten.",
             "- Abfragen pro Tag: legt fest, wie oft die Webseite am Tag abgefragt wird.",
             "- Beenden: schließt die Anwendung kontrolliert.",
         },

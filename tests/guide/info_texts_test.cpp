@@ -128,6 +128,10 @@ TEST(HelpText, TheTrayBulletsFollowTheRealMenuInOrder) {
     EXPECT_THAT(bullet_labels, ElementsAreArray(menu_labels));
     EXPECT_THAT(section(help_text(), "Rechtsklick auf das Tray-Symbol:"),
                 ::testing::AllOf(::testing::Contains("- Jetzt abfragen: startet sofort einen zusätzlichen Abruf."),
+                                 // As the switch does: a sample on every click, whichever way it goes.
+                                 ::testing::Contains("- Sound bei neuen Einträgen: schaltet die Ansage neuer Einträge "
+                                                     "ein oder aus; der Schalter spielt beim Anklicken immer sofort "
+                                                     "eine Probe ab, auch beim Ausschalten."),
                                  ::testing::Contains("- Beenden: schließt die Anwendung kontrolliert.")));
 }
 
