@@ -137,7 +137,8 @@ TEST(HelpText, TheTrayBulletsFollowTheRealMenuInOrder) {
 
 TEST(HelpText, NamesTheStoredLimitTheFairUseAndTheReminder) {
     const std::string help = help_text();
-    EXPECT_THAT(lines_of(help), ::testing::Contains("Tevlo News Watcher läuft im Windows-System-Tray."));
+    EXPECT_THAT(lines_of(help), ::testing::Contains("Tevlo News Watcher läuft im System-Tray."))
+        << "Windows is named on Windows only";
     EXPECT_THAT(section(help, "Linksklick auf das Tray-Symbol:"),
                 ::testing::Contains(::testing::HasSubstr(
                     "- Gespeichert werden höchstens " + std::to_string(app::MAX_STORED_TIMELINE_ENTRY_COUNT) +
