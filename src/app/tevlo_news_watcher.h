@@ -34,6 +34,8 @@
 #include <string>
 #include <thread>
 
+class QPushButton;
+
 namespace tevlo::ui {
 class HeadlinesWindow;
 class SetupWizardWindow;
@@ -314,6 +316,8 @@ private:
     std::unique_ptr<ui::TextWindow> _diagnostics_window;
     std::unique_ptr<ui::TextWindow> _security_window;
     std::unique_ptr<ui::TextWindow> _log_window;
+    // Off while the checksums are computed: the placeholder is no report to copy.
+    QPushButton* _security_copy_button = nullptr;
     // Only the newest computation's text reaches the window.
     unsigned _security_generation = 0;
     std::jthread _security_worker;

@@ -1,6 +1,7 @@
 #include "report/report_files.h"
 
 #include "core/app_metadata.h"
+#include "core/read_error_text.h"
 #include "news/datetime_parse.h"
 #include "platform/atomic_file.h"
 #include "platform/known_folders.h"
@@ -21,7 +22,8 @@ std::optional<std::string> read_if_present(const std::filesystem::path& file) {
     try {
         return platform::read_whole_file(file);
     } catch (const std::system_error& error) {
-        throw ReportError(platform::path_to_utf8(file) + " konnte nicht gelesen werden: " + error.what());
+        throw ReportError(platform::path_to_utf8(file) + " konnte nicht gelesen werden: " +
+                          app::read_error_text(error.code()));
     }
 }
 

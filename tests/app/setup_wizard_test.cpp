@@ -119,6 +119,7 @@ TEST_F(SetupWizardTest, OpenedFromTheMenuItShowsTheSettingsAndClosingChangesNoth
                                   }));
     EXPECT_EQ(wizard()->requests_box().count(), static_cast<int>(REQUESTS_PER_DAY_OPTIONS.size()));
     EXPECT_EQ(wizard()->topic_box(Topic::homes).text(), "Wohnungen");
+    EXPECT_EQ(wizard()->autostart_box().text(), "Beim Anmelden starten") << "Windows is named on Windows only";
 
     ui::SetupWizardWindow* first = wizard();
     open_from_menu();

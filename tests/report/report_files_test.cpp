@@ -99,6 +99,16 @@ TEST_F(ReportFiles, AFolderThatCannotBeWrittenFailsWithTheReason) {
         << "a missing attachment";
 }
 
+TEST_F(ReportFiles, ALogThatCannotBeReadFailsWithTheReasonInGermanWords) {
+    fs::create_directories(log_file);
+    try {
+        write_report_zip(zip_path, "x\n", log_file, archive_file);
+        ADD_FAILURE() << "the report was written";
+    } catch (const ReportError& error) {
+        EXPECT_EQ(std::string(error.what()), log_file.string() + " konnte nicht gelesen werden: ist ein Ordner");
+    }
+}
+
 // A mail parser of another make reads the draft back: the headers, the text
 // and the attachment's bytes.
 TEST_F(ReportFiles, TheDraftIsAnUnsentMimeMailWithTheZipAttached) {

@@ -135,5 +135,19 @@ TEST_F(SupportFiles, TheLogWindowShowsTheFileWithoutItsByteOrderMark) {
         << log_window_text(log);
 }
 
+// Reading this file fails with the system's "Input/output error": nothing is
+// mapped at its first address.
+const fs::path UNREADABLE_FILE = "/proc/self/mem";
+
+TEST_F(SupportFiles, WhatCannotBeReadIsNamedInGermanWords) {
+    const fs::path folder = home.path() / "ordner";
+    fs::create_directories(folder);
+    EXPECT_EQ(sha256_text_for_path(UNREADABLE_FILE), "(nicht lesbar: Lesefehler)");
+    EXPECT_EQ(log_window_text(UNREADABLE_FILE), "Das Protokoll konnte nicht gelesen werden.\n\nGrund: Lesefehler");
+    EXPECT_EQ(log_window_text(folder), "Das Protokoll konnte nicht gelesen werden.\n\nGrund: ist ein Ordner");
+    EXPECT_EQ(scan_log_excerpt(UNREADABLE_FILE), "Nicht lesbar: Lesefehler");
+    EXPECT_EQ(scan_log_excerpt(folder), "Nicht lesbar: ist ein Ordner");
+}
+
 }  // namespace
 }  // namespace tevlo::report
