@@ -114,6 +114,7 @@ report::AutostartFacts TevloNewsWatcherApp::_autostart_facts() const {
         .command = places.autostart_command(),
         .startup_entry = places.startup_entry_path(),
         .startup_entry_exists = file_exists(places.startup_entry_path()),
+        .startup_entry_command = places.startup_entry_command(),
         .installed_entry = places.installed_entry_path(),
         .installed_entry_exists = file_exists(places.installed_entry_path()),
     };

@@ -65,6 +65,7 @@ std::string diagnostics_text(const DiagnosticsFacts& facts) {
     text += "- Erwarteter Run-Befehl: " + facts.autostart.command + "\n";
     text += "- Startup-Ordner-Link: " + path(facts.autostart.startup_entry) + "\n";
     text += "- Startup-Ordner-Link vorhanden: " + yes_no(facts.autostart.startup_entry_exists) + "\n";
+    text += "- Startup-Ordner-Link startet: " + startup_entry_command_text(facts.autostart) + "\n";
     text += "- Startmenü-Link vorhanden: " + yes_no(facts.autostart.installed_entry_exists) + "\n";
     text += "\nLetzte Laufzeitdaten:\n";
     text += "- Letzter Nachrichtenabruf: " + or_else(facts.last_check_iso, "noch keiner") + "\n";

@@ -23,6 +23,7 @@ TEST(DiagnosticsText, AFreshInstallationLineByLine) {
         .autostart = {.command = "\"/opt/tevlo/tevlo-news-watcher\"",
                       .startup_entry = "/home/anna/.config/autostart/tevlo-news-watcher.desktop",
                       .startup_entry_exists = false,
+                      .startup_entry_command = std::nullopt,
                       .installed_entry = "/usr/share/applications/tevlo-news-watcher.desktop",
                       .installed_entry_exists = true},
         .last_check_iso = "",
@@ -47,6 +48,7 @@ TEST(DiagnosticsText, AFreshInstallationLineByLine) {
               "- Erwarteter Run-Befehl: \"/opt/tevlo/tevlo-news-watcher\"\n"
               "- Startup-Ordner-Link: /home/anna/.config/autostart/tevlo-news-watcher.desktop\n"
               "- Startup-Ordner-Link vorhanden: nein\n"
+              "- Startup-Ordner-Link startet: (kein Eintrag)\n"
               "- Startmenü-Link vorhanden: ja\n"
               "\n"
               "Letzte Laufzeitdaten:\n"
