@@ -20,6 +20,7 @@
 #include <QThread>
 #include <QUrl>
 
+#include <cstdlib>
 #include <random>
 
 namespace tevlo::app {
@@ -120,6 +121,19 @@ TevloNewsWatcherApp::TevloNewsWatcherApp(AppServices services)
 
     get_logger().info("App-Start | aktiv=%s | autostart=%s | sound=%s | abfragen_pro_tag=%s", settings.is_active,
                       settings.autostart_enabled, _effective_sound_enabled(), _effective_requests_per_day());
+    if (const char* interval_text = std::getenv(CHECK_INTERVAL_VARIABLE)) {
+        if (const std::optional<std::chrono::seconds> interval = parse_check_interval(interval_text)) {
+            scheduler_.set_fixed_interval(*interval);
+            get_logger().warning("Fester Abfrageabstand statt Zeitplan (nur für Demo und Tests) | sekunden=%s | "
+                                 "variable=%s",
+                                 interval->count(), CHECK_INTERVAL_VARIABLE);
+        } else {
+            get_logger().warning("Abfrageabstand ignoriert: ganze Sekunden von %s bis %s erwartet | variable=%s | "
+                                 "wert=%s",
+                                 MIN_CHECK_INTERVAL.count(), MAX_CHECK_INTERVAL.count(), CHECK_INTERVAL_VARIABLE,
+                                 interval_text);
+        }
+    }
     _refresh_visual_state_logged();
 
     // Work queued by other threads wakes the interface thread; nothing ticks

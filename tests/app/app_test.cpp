@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -144,6 +145,35 @@ TEST_F(AppTest, QuittingEndsTheLoopWithEveryWindowOpenAndAQuestionItDismissesCou
         EXPECT_EQ(text.substr(text.rfind('\n', text.size() - 2) + 20), " | INFO | MainThread | App beendet\n");
         app.reset();
     }
+}
+
+TEST_F(AppTest, TheCheckIntervalOfTheEnvironmentReplacesThePlanAndIsLoggedAtTheStart) {
+    const struct {
+        const char* value;
+        std::string start_line;
+        std::string plan_line;
+    } cases[] = {
+        {"20", "Fester Abfrageabstand statt Zeitplan (nur für Demo und Tests) | sekunden=20 | "
+               "variable=TEVLO_CHECK_INTERVAL_SECONDS",
+         "Nächste Abfrage geplant | ziel=2026-12-15T09:05:20 | festes_intervall=20s"},
+        {"jede Minute", "Abfrageabstand ignoriert: ganze Sekunden von 5 bis 86400 erwartet | "
+                        "variable=TEVLO_CHECK_INTERVAL_SECONDS | wert=jede Minute",
+         "Nächste Abfrage geplant | basis="},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const testing::LogTail case_log;
+        ::setenv(CHECK_INTERVAL_VARIABLE, c.value, 1);
+        auto app = make_app();
+        ::unsetenv(CHECK_INTERVAL_VARIABLE);
+        EXPECT_TRUE(case_log.logged("WARNING", c.start_line));
+        app->_schedule_next_check(false);
+        EXPECT_NE(case_log.text().find(c.plan_line), std::string::npos);
+        app.reset();
+    }
+    const testing::LogTail unset_log;
+    auto app = make_app();
+    EXPECT_EQ(unset_log.text().find("Abfrageabstand"), std::string::npos) << "without the variable nothing changes";
 }
 
 TEST_F(AppTest, OnlyWebAddressesReachTheBrowser) {
