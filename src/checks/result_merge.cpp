@@ -124,6 +124,8 @@ std::vector<ServiceEntry> merge_service_entries(const std::vector<ServiceEntry>&
 
     const bool had_previous = !previous.empty();
     std::vector<ServiceEntry> merged = std::move(result.service_entries);
+    // A meeting-room notice is no meeting: never new, never kept.
+    std::erase_if(merged, news::is_spurious_meeting_entry);
     // The publication times found under each key, for the day test of ads.
     std::map<ServiceKey, std::vector<std::string>> found_times_by_key;
     std::unordered_set<std::string> found_ids;

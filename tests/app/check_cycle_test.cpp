@@ -83,6 +83,31 @@ std::string job_page(const std::vector<std::pair<std::string, std::string>>& ads
     return html + "</article>";
 }
 
+TEST_F(CheckCycleTest, AMeetingRoomNoticeIsNeverNewNorStored) {
+    pages->announcements =
+        "<article><p>Sitzung des Sozialausschusses am</p><p>20.01.2027</p><p>18:00 Uhr</p>"
+        "<p>Bekanntmachung: neuer Sitzungsraum für den Sozialausschuss</p><p>ab 05.01.2027</p></article>";
+    fetch_service_pages();
+    {
+        auto app = make_app();
+        EXPECT_NE(check(*app).find("| service=1 | neue_service=0 |"), std::string::npos)
+            << "the notice is not among the entries";
+    }
+    // A start forgets what was never stored; the notice must not come back as new.
+    auto app = make_app();
+    for (int round = 0; round < 2; ++round) {
+        const std::string line = check(*app);
+        EXPECT_NE(line.find("| service=1 | neue_service=0 |"), std::string::npos) << round << ": " << line;
+    }
+    EXPECT_FALSE(AppProbe(*app).reminder().pending()) << "no reminder series";
+    EXPECT_TRUE(speech->attempts().empty()) << "nothing announced";
+    ASSERT_EQ(app->current_settings().service_entries.size(), 1U);
+    EXPECT_EQ(app->current_settings().service_entries[0].title, "Sitzung des Sozialausschusses");
+    const std::string entry_times = testing::read_file(_resolve_entry_times_path());
+    EXPECT_NE(entry_times.find("Sitzung des Sozialausschusses"), std::string::npos);
+    EXPECT_EQ(entry_times.find("Sitzungsraum"), std::string::npos);
+}
+
 TEST_F(CheckCycleTest, ASameTitledJobAdOfAnotherDayIsANewAd) {
     pages->jobs = job_page({{"12.05.2025", "Kellner (m/w/d)"}});
     fetch_service_pages();
