@@ -112,6 +112,8 @@ inline constexpr int LOG_BACKUP_COUNT = 5;
 // the others, the newest: some weeks of a busy site, for entries that come
 // back to the front page.
 inline constexpr std::size_t MAX_OTHER_ENTRY_TIMES = 10000;
+// Error reports kept in their folder, a ZIP and its mail draft each.
+inline constexpr std::size_t MAX_ERROR_REPORTS = 10;
 
 // Timings of the main loop
 inline constexpr int FIRST_CHECK_DELAY_MS = 1000;
