@@ -4,6 +4,8 @@
 # windows and the tray menu. A script sets `set -euo pipefail`, sources this
 # file and calls e2e_home first.
 
+e2e_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
 # Everything below one work folder, which goes at exit together with whatever
 # the script started.
 e2e_home() {
@@ -21,6 +23,7 @@ e2e_home() {
   printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' >"$HOME/.asoundrc"
   export TEVLO_NEWS_BASE_URL=http://127.0.0.1:9/ TEVLO_MAKER_BASE_URL=http://127.0.0.1:9/
   log=$HOME/.tevlo-news-watcher/logs/tevlo-news-watcher.log
+  log_mark=0
 }
 
 # A program that failed to quit may ignore the polite request as well.
@@ -70,6 +73,20 @@ log_count() {  # text: how many log lines hold it
   if [ -f "$log" ]; then grep -cF -- "$1" "$log" || true; else echo 0; fi
 }
 
+# Waits look at lines written after the last mark only, so an earlier line of
+# the same kind never answers a later question.
+mark_log() {
+  log_mark=$(if [ -f "$log" ]; then wc -l <"$log"; else echo 0; fi)
+}
+
+logged_since_mark() {  # text
+  [ -f "$log" ] && tail -n "+$((log_mark + 1))" "$log" | grep -qF -- "$1"
+}
+
+wait_log() {  # text: a line holding it, after the last mark
+  wait_for 60 "keine Protokollzeile „$1“" logged_since_mark "$1"
+}
+
 # --- Processes ----------------------------------------------------------------
 
 running() {  # pid: alive and not yet a zombie
@@ -80,6 +97,20 @@ running() {  # pid: alive and not yet a zombie
 }
 
 not_running() { ! running "$1"; }
+
+# The demo site on a free port; the program reads both of its addresses there.
+start_demo_site() {  # server program
+  "$1" --port 0 >"$work/demo.address" 2>/dev/null &
+  demo_pid=$!
+  pids+=("$demo_pid")
+  wait_for 30 "die Demo-Seite startet nicht" test -s "$work/demo.address"
+  TEVLO_NEWS_BASE_URL=$(head -n 1 "$work/demo.address")
+  export TEVLO_NEWS_BASE_URL TEVLO_MAKER_BASE_URL=$TEVLO_NEWS_BASE_URL
+}
+
+publish_article() {
+  kill -USR1 "$demo_pid"
+}
 
 # Starts the program as a login would, from the home folder, and waits for
 # its tray start: a start that quietly gives way to a copy still running
@@ -97,6 +128,15 @@ start_program() {  # program, arguments...
 
 started_after() {  # number of tray starts before
   [ "$(log_count "Tray-Icon Start angefordert")" -gt "$1" ]
+}
+
+# The program ends by itself after "Beenden" or a termination request, and
+# ends well.
+wait_program_end() {  # description
+  local status=0
+  wait_for 60 "$1" not_running "$program_pid"
+  wait "$program_pid" || status=$?
+  [ "$status" -eq 0 ] || fail "$1: Rückgabewert $status"
 }
 
 # --- Display and tray hosts ----------------------------------------------------
@@ -117,6 +157,71 @@ start_trayer() {
   trayer --edge top --align right --widthtype request --height 32 --transparent false >/dev/null 2>&1 &
   pids+=($!)
   wait_for 60 "kein Tray-Host" xdotool search --onlyvisible --name '^panel$'
+}
+
+# Runs the calling script again inside a private D-Bus session, so nothing of
+# the machine's own session takes part.
+in_private_bus() {  # the script's arguments
+  if [ -z "${E2E_PRIVATE_BUS:-}" ]; then
+    E2E_PRIVATE_BUS=1 exec dbus-run-session -- "$0" "$@"
+  fi
+}
+
+bus_name_owned() {  # name
+  gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus \
+    -m org.freedesktop.DBus.NameHasOwner "$1" | grep -q true
+}
+
+watcher_property() {  # property of the StatusNotifierWatcher
+  gdbus call --session -d org.kde.StatusNotifierWatcher -o /StatusNotifierWatcher \
+    -m org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierWatcher "$1"
+}
+
+status_notifier_host_ready() {
+  bus_name_owned org.kde.StatusNotifierWatcher && watcher_property IsStatusNotifierHostRegistered | grep -q true
+}
+
+# xfce4-panel with one panel across the top: a spacer, then the status tray,
+# which is both an XEmbed tray and a StatusNotifier host. The settings are
+# there before the panel starts, so it skips its first-run question.
+start_xfce_panel() {
+  local channel=$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml
+  mkdir -p "$channel"
+  cat >"$channel/xfce4-panel.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=6;x=0;y=0"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="32"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+        <value type="int" value="2"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="separator">
+      <property name="expand" type="bool" value="true"/>
+      <property name="style" type="uint" value="0"/>
+    </property>
+    <property name="plugin-2" type="string" value="systray"/>
+  </property>
+</channel>
+XML
+  # The panel finds its plugins, and the bus the settings daemon, in the
+  # system's data folders; the daemon, started by the bus, reads this home.
+  export XDG_DATA_DIRS=$XDG_DATA_DIRS:/usr/share
+  dbus-update-activation-environment HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_DATA_DIRS \
+    XDG_RUNTIME_DIR DISPLAY NO_AT_BRIDGE
+  xfce4-panel --disable-wm-check >"$work/panel.out" 2>&1 &
+  pids+=($!)
+  wait_for 60 "die Leiste erscheint nicht" xdotool search --onlyvisible --name '^xfce4-panel$'
+  wait_for 60 "die Leiste meldet keinen StatusNotifier-Host" status_notifier_host_ready
 }
 
 # --- Screen, icon and windows -------------------------------------------------
@@ -147,8 +252,24 @@ find_tray_icon() {
   icon_cx=$((icon_x + icon_w / 2)) icon_cy=$((icon_y + icon_h / 2))
 }
 
+icon_picture() {  # file: the icon as the screen shows it now
+  import -window root -crop "${icon_w}x${icon_h}+${icon_x}+${icon_y}" +repage "$1"
+}
+
 same_picture() {  # file, file
   [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]
+}
+
+# Red as in "something is unread": clearly more red than green and blue.
+icon_shows_red() {
+  icon_picture "$work/icon-now.png"
+  convert "$work/icon-now.png" -format '%c' histogram:info: |
+    awk -F'[(,)]' '$2 > 150 && $2 - $3 > 80 && $2 - $4 > 80 { found = 1 } END { exit !found }'
+}
+
+icon_is() {  # file: the icon looks exactly like this picture now
+  icon_picture "$work/icon-now.png"
+  same_picture "$work/icon-now.png" "$1"
 }
 
 click_icon() {  # button: 1 left, 3 right
@@ -186,6 +307,43 @@ window_hidden() {  # id
 
 wait_window_gone() {  # id, description
   wait_for 60 "$2" window_hidden "$1"
+}
+
+# The box of a plain-coloured area in the top or bottom band of a window,
+# where the program's buttons sit. Text in that colour is too thin to count.
+find_colour_area() {  # window id, colour, North|South, band height
+  local box
+  import -window "$1" "$work/window.png" 2>/dev/null || return 1
+  box=$(convert "$work/window.png" -gravity "$3" -crop "0x$4+0+0" +repage \
+    -fill black +opaque "$2" -fill white -opaque "$2" -morphology Erode Square:3 \
+    -trim -format '%w %h %X %Y %H' info: 2>/dev/null) || return 1
+  read -r area_w area_h area_x area_y area_band <<<"$box"
+  [ "$area_w" -gt 1 ] || return 1
+  area_x=$((area_x)) area_y=$((area_y))
+  if [ "$3" = South ]; then
+    area_y=$(($(identify -format '%h' "$work/window.png") - area_band + area_y))
+  fi
+}
+
+click_colour_area() {  # window id, colour, North|South, band height, description
+  wait_for 30 "$5 nicht gefunden" find_colour_area "$1" "$2" "$3" "$4"
+  xdotool mousemove --window "$1" $((area_x + area_w / 2)) $((area_y + area_h / 2)) click 1
+}
+
+# The program's two kinds of button: dark for the main one of a window,
+# light for the others.
+dark_button='#173A7A'
+light_button='#E7EEF9'
+
+# Closes a window as a user would: with its "Schließen" button, dark or
+# light, or, where it has none, with the close button of the title bar.
+close_window() {  # id, dark|light|titlebar
+  case "$2" in
+    dark) click_colour_area "$1" "$dark_button" South 70 "Schließen" ;;
+    light) click_colour_area "$1" "$light_button" South 70 "Schließen" ;;
+    titlebar) "$e2e_dir/close-window" "$1" ;;
+  esac
+  wait_window_gone "$1" "das Fenster bleibt offen"
 }
 
 # Answers the program's next dialog with this title by a key.
