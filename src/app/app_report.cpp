@@ -12,6 +12,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 namespace tevlo::app {
 
@@ -50,39 +51,53 @@ void TevloNewsWatcherApp::report_issue() {
         return;
     }
     std::filesystem::path zip_path;
-    std::filesystem::path draft_path;
-    {
-        ui::ProgressDialog progress(ui::qt_text(APP_NAME) + QStringLiteral(" - Fehlerbericht"),
-                                    QStringLiteral("Registry, Archivdatei und Protokolldatei werden gesammelt ..."), 3,
-                                    _window_icon_photo, &root);
-        try {
-            progress.step(QStringLiteral("ZIP-Datei wird erstellt ..."), 1);
-            zip_path = _create_error_report_zip();
-            prompts_->copy_to_clipboard(platform::path_to_utf8(zip_path));
-            progress.step(QStringLiteral("E-Mail mit Anhang wird vorbereitet ..."), 2);
-            draft_path = _create_support_mail_draft(zip_path);
-            progress.step(QStringLiteral("Mailprogramm wird vorbereitet ..."), 3);
-        } catch (const std::exception& error) {
-            progress.finish();
-            get_logger().exception("Fehlerbericht fehlgeschlagen");
-            prompts_->show_error("Der Fehlerbericht konnte nicht erstellt werden.\n" + std::string(error.what()));
-            return;
-        }
-        progress.finish();
-    }
-
-    const std::array<std::pair<std::string_view, std::function<bool()>>, 4> routes = {{
-        {"eml", [&] { return _open_email_draft(draft_path); }},
-        {"thunderbird", [&] { return _open_support_mail_with_thunderbird(zip_path); }},
-        {COMPOSE_ROUTE, [&] { return _send_support_mail_with_attachment(zip_path); }},
-        {"mailto", [&] { return _open_support_mail_fallback(zip_path); }},
-    }};
     std::string route = "manuell";
-    for (const auto& [name, open] : routes) {
-        if (open()) {
-            route = name;
-            break;
+    std::optional<std::string> failure;
+    {
+        // The progress window lets redraws through; tray commands and outcomes
+        // queued meanwhile wait until the report is made instead of running
+        // inside it. Message boxes come after, so quitting is never held up.
+        const QueueHold hold(*this);
+        try {
+            std::filesystem::path draft_path;
+            {
+                ui::ProgressDialog progress(ui::qt_text(APP_NAME) + QStringLiteral(" - Fehlerbericht"),
+                                            QStringLiteral("Registry, Archivdatei und Protokolldatei werden gesammelt ..."),
+                                            3, _window_icon_photo, &root);
+                progress.step(QStringLiteral("ZIP-Datei wird erstellt ..."), 1);
+                zip_path = _create_error_report_zip();
+                prompts_->copy_to_clipboard(platform::path_to_utf8(zip_path));
+                progress.step(QStringLiteral("E-Mail mit Anhang wird vorbereitet ..."), 2);
+                draft_path = _create_support_mail_draft(zip_path);
+                progress.step(QStringLiteral("Mailprogramm wird vorbereitet ..."), 3);
+                progress.finish();
+            }
+            const std::array<std::pair<std::string_view, std::function<bool()>>, 4> routes = {{
+                {"eml", [&] { return _open_email_draft(draft_path); }},
+                {"thunderbird", [&] { return _open_support_mail_with_thunderbird(zip_path); }},
+                {COMPOSE_ROUTE, [&] { return _send_support_mail_with_attachment(zip_path); }},
+                {"mailto", [&] { return _open_support_mail_fallback(zip_path); }},
+            }};
+            for (const auto& [name, open] : routes) {
+                if (open()) {
+                    route = name;
+                    break;
+                }
+            }
+            get_logger().info("Fehlerbericht erstellt | pfad=%s | mailclient=%s", platform::path_to_utf8(zip_path),
+                              route);
+        } catch (const std::exception& error) {
+            get_logger().exception("Fehlerbericht fehlgeschlagen");
+            failure = error.what();
         }
+    }
+    // "Beenden" may have waited for the report; nothing is shown after it.
+    if (quitting_) {
+        return;
+    }
+    if (failure) {
+        prompts_->show_error("Der Fehlerbericht konnte nicht erstellt werden.\n" + *failure);
+        return;
     }
     if (route == "manuell") {
         prompts_->show_warning("Es konnte kein E-Mail-Programm automatisch geöffnet werden.\n\n"
@@ -91,7 +106,6 @@ void TevloNewsWatcherApp::report_issue() {
                                platform::path_to_utf8(zip_path) +
                                "\n\nDer Pfad wurde zusätzlich in die Zwischenablage kopiert.");
     }
-    get_logger().info("Fehlerbericht erstellt | pfad=%s | mailclient=%s", platform::path_to_utf8(zip_path), route);
 }
 
 report::AutostartFacts TevloNewsWatcherApp::_autostart_facts() const {
@@ -100,6 +114,7 @@ report::AutostartFacts TevloNewsWatcherApp::_autostart_facts() const {
         .command = places.autostart_command(),
         .startup_entry = places.startup_entry_path(),
         .startup_entry_exists = file_exists(places.startup_entry_path()),
+        .startup_entry_command = places.startup_entry_command(),
         .installed_entry = places.installed_entry_path(),
         .installed_entry_exists = file_exists(places.installed_entry_path()),
     };

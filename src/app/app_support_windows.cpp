@@ -12,6 +12,8 @@
 #include "ui/qt_text.h"
 #include "ui/text_window.h"
 
+#include <QPushButton>
+
 namespace tevlo::app {
 
 namespace {
@@ -88,7 +90,7 @@ void TevloNewsWatcherApp::show_security_window() {
                                                             _window_icon_photo, &root);
         _apply_window_icon(_security_window.get());
         _security_window->add_button(QStringLiteral("Aktualisieren"), [this] { _refresh_security_window(); });
-        _security_window->add_button(QStringLiteral("Text kopieren"), [this] {
+        _security_copy_button = _security_window->add_button(QStringLiteral("Text kopieren"), [this] {
             _copy_to_clipboard(news::trim(_security_window->text().toStdString()));
         });
     }
@@ -101,6 +103,7 @@ void TevloNewsWatcherApp::_refresh_security_window() {
         return;
     }
     _security_window->set_text(QStringLiteral("Sicherheit / Prüfsummen\n\nPrüfsummen werden berechnet ..."));
+    _security_copy_button->setEnabled(false);
     const unsigned generation = ++_security_generation;
     // Assigning stops a computation still running and waits for it; it
     // leaves off after the block it is reading.
@@ -115,6 +118,7 @@ void TevloNewsWatcherApp::_refresh_security_window() {
         queue->push([this, generation, text = std::move(text)] {
             if (_security_window && generation == _security_generation) {
                 _security_window->set_text(ui::qt_text(text));
+                _security_copy_button->setEnabled(true);
             }
         });
     });

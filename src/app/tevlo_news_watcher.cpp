@@ -17,8 +17,10 @@
 
 #include <QApplication>
 #include <QPixmap>
+#include <QThread>
 #include <QUrl>
 
+#include <cstdlib>
 #include <random>
 
 namespace tevlo::app {
@@ -119,6 +121,19 @@ TevloNewsWatcherApp::TevloNewsWatcherApp(AppServices services)
 
     get_logger().info("App-Start | aktiv=%s | autostart=%s | sound=%s | abfragen_pro_tag=%s", settings.is_active,
                       settings.autostart_enabled, _effective_sound_enabled(), _effective_requests_per_day());
+    if (const char* interval_text = std::getenv(CHECK_INTERVAL_VARIABLE)) {
+        if (const std::optional<std::chrono::seconds> interval = parse_check_interval(interval_text)) {
+            scheduler_.set_fixed_interval(*interval);
+            get_logger().warning("Fester Abfrageabstand statt Zeitplan (nur für Demo und Tests) | sekunden=%s | "
+                                 "variable=%s",
+                                 interval->count(), CHECK_INTERVAL_VARIABLE);
+        } else {
+            get_logger().warning("Abfrageabstand ignoriert: ganze Sekunden von %s bis %s erwartet | variable=%s | "
+                                 "wert=%s",
+                                 MIN_CHECK_INTERVAL.count(), MAX_CHECK_INTERVAL.count(), CHECK_INTERVAL_VARIABLE,
+                                 interval_text);
+        }
+    }
     _refresh_visual_state_logged();
 
     // Work queued by other threads wakes the interface thread; nothing ticks
@@ -137,9 +152,9 @@ TevloNewsWatcherApp::TevloNewsWatcherApp(AppServices services)
 }
 
 TevloNewsWatcherApp::~TevloNewsWatcherApp() {
-    // Workers that finish later still push into the queue; they must not
-    // reach this object through the waker.
-    _ui_queue->set_waker({});
+    // Workers that finish later still push into the queue; their work is
+    // dropped and never reaches this object.
+    _ui_queue->close();
 }
 
 void TevloNewsWatcherApp::start(bool show_headlines) {
@@ -147,17 +162,19 @@ void TevloNewsWatcherApp::start(bool show_headlines) {
     get_logger().info("Tray-Icon Start angefordert");
     _drain_ui_queue();
     // Work queued before the start may already have quit the program; then
-    // nothing more begins, and the loop only runs to its queued end.
-    if (!quitting_) {
-        _queue_startup_update_check();
-        _schedule_next_check(true);
-        if (!settings.setup_wizard_completed) {
-            _schedule_ui(SETUP_WIZARD_DELAY_MS, [this] { _show_setup_wizard_if_needed(); });
-        }
-        if (show_headlines) {
-            const int delay = settings.setup_wizard_completed ? HEADLINES_DELAY_MS : HEADLINES_DELAY_AFTER_WIZARD_MS;
-            _schedule_ui(delay, [this] { _show_headlines_window_after_start(); });
-        }
+    // nothing more begins. The loop is not entered either: it would forget an
+    // end that a message box's loop already took.
+    if (quitting_) {
+        return;
+    }
+    _queue_startup_update_check();
+    _schedule_next_check(true);
+    if (!settings.setup_wizard_completed) {
+        _schedule_ui(SETUP_WIZARD_DELAY_MS, [this] { _show_setup_wizard_if_needed(); });
+    }
+    if (show_headlines) {
+        const int delay = settings.setup_wizard_completed ? HEADLINES_DELAY_MS : HEADLINES_DELAY_AFTER_WIZARD_MS;
+        _schedule_ui(delay, [this] { _show_headlines_window_after_start(); });
     }
     platform::release_free_memory();
     QApplication::exec();
@@ -168,9 +185,9 @@ void TevloNewsWatcherApp::quit_app() {
         return;
     }
     quitting_ = true;
-    _ui_queue->set_waker({});
-    // A check waiting on the maker's site ends now; its outcome is not needed.
-    updates_.stop();
+    // Whatever is still queued (outcomes of workers, later tray commands)
+    // would change what is about to be saved; it is dropped.
+    _ui_queue->close();
     _cancel_scheduled_check();
     _cancel_sound_reminder();
     blinker_.set_blinking(false);
@@ -180,16 +197,41 @@ void TevloNewsWatcherApp::quit_app() {
     } catch (const platform::RegistryError& error) {
         get_logger().error("Einstellungen konnten beim Beenden nicht gespeichert werden | fehler=%s", error.what());
     }
+    // The update check's outcome is not needed; a download ends now, and a
+    // versions text being read is left to its thread.
+    updates_.stop();
     get_logger().info("App beendet");
     icon->stop();
-    // Queued, so that quitting works the same before the main loop runs.
-    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    // Not QCoreApplication::quit: it first asks every window to close, and
+    // the windows only hide, so it would give up. exit() ends every running
+    // event loop, those of open message boxes and file dialogs too, whose
+    // questions then count as declined. Queued, so that quitting works the
+    // same before the main loop runs; like quit(), it does nothing when no
+    // loop runs.
+    QMetaObject::invokeMethod(
+        qApp,
+        [] {
+            if (QThread::currentThread()->loopLevel() > 0) {
+                QCoreApplication::exit(0);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void TevloNewsWatcherApp::_queue_ui(UiQueue::Task task) { _ui_queue->push(std::move(task)); }
 
 void TevloNewsWatcherApp::_drain_ui_queue() {
+    if (ui_queue_held_) {
+        return;
+    }
     _ui_queue->drain([] { get_logger().exception("UI-Aufgabe fehlgeschlagen | fehler=%s", current_error_text()); });
+}
+
+TevloNewsWatcherApp::QueueHold::QueueHold(TevloNewsWatcherApp& app) : app_(app) { app_.ui_queue_held_ = true; }
+
+TevloNewsWatcherApp::QueueHold::~QueueHold() {
+    app_.ui_queue_held_ = false;
+    app_._drain_ui_queue();
 }
 
 int TevloNewsWatcherApp::_effective_requests_per_day() const {

@@ -34,6 +34,8 @@
 #include <string>
 #include <thread>
 
+class QPushButton;
+
 namespace tevlo::ui {
 class HeadlinesWindow;
 class SetupWizardWindow;
@@ -244,6 +246,19 @@ private:
     void _show_text_window(const std::string& key, const std::string& title,
                            const std::function<std::string()>& build_text, QSize size);
 
+    // While one lives, _drain_ui_queue leaves the queue alone; its end runs
+    // what waited.
+    class QueueHold {
+    public:
+        explicit QueueHold(TevloNewsWatcherApp& app);
+        ~QueueHold();
+        QueueHold(const QueueHold&) = delete;
+        QueueHold& operator=(const QueueHold&) = delete;
+
+    private:
+        TevloNewsWatcherApp& app_;
+    };
+
     // The handler of an ordinary menu item.
     UiQueue::Task _menu_handler(MenuCommand command);
     // Entries of the whole timeline, archived ones included.
@@ -301,6 +316,8 @@ private:
     std::unique_ptr<ui::TextWindow> _diagnostics_window;
     std::unique_ptr<ui::TextWindow> _security_window;
     std::unique_ptr<ui::TextWindow> _log_window;
+    // Off while the checksums are computed: the placeholder is no report to copy.
+    QPushButton* _security_copy_button = nullptr;
     // Only the newest computation's text reaches the window.
     unsigned _security_generation = 0;
     std::jthread _security_worker;
@@ -311,6 +328,7 @@ private:
     // Joins its thread when it goes, before the queue it hands outcomes to.
     updates::UpdateChecker updates_;
     bool quitting_ = false;
+    bool ui_queue_held_ = false;
 };
 
 }  // namespace tevlo::app

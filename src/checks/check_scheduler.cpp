@@ -45,18 +45,26 @@ int CheckScheduler::usable_request_count(int wanted) const {
 void CheckScheduler::plan_first() { plan_at(clock_.real_now() + milliseconds(app::FIRST_CHECK_DELAY_MS)); }
 
 void CheckScheduler::plan_next(int requests_per_day) {
-    CheckPlan plan =
-        plan_next_check(*load_schedule_profile(schedule_dir_, requests_per_day), now_seconds(), last_request_at_, random_);
-    app::get_logger().info(
-        "Nächste Abfrage geplant | basis=%s | jitter=%ss | ziel=%s | profil=%s | halbfenster=%ss",
-        news::format_iso_second(plan.base), plan.jitter_seconds, news::format_iso_second(plan.target),
-        requests_per_day, plan.half_window_seconds);
-    if (not_before_ && plan.target < *not_before_) {
-        plan.target = *not_before_;
-        app::get_logger().info("Nächste Abfrage verschoben | grund=Retry-After | ziel=%s",
-                               news::format_iso_second(plan.target));
+    local_seconds target;
+    if (fixed_interval_) {
+        target = now_seconds() + *fixed_interval_;
+        app::get_logger().info("Nächste Abfrage geplant | ziel=%s | festes_intervall=%ss",
+                               news::format_iso_second(target), fixed_interval_->count());
+    } else {
+        const CheckPlan plan = plan_next_check(*load_schedule_profile(schedule_dir_, requests_per_day), now_seconds(),
+                                               last_request_at_, random_);
+        app::get_logger().info(
+            "Nächste Abfrage geplant | basis=%s | jitter=%ss | ziel=%s | profil=%s | halbfenster=%ss",
+            news::format_iso_second(plan.base), plan.jitter_seconds, news::format_iso_second(plan.target),
+            requests_per_day, plan.half_window_seconds);
+        target = plan.target;
     }
-    plan_at(std::max(clock_.to_real(plan.target), clock_.real_now() + seconds(1)));
+    if (not_before_ && target < *not_before_) {
+        target = *not_before_;
+        app::get_logger().info("Nächste Abfrage verschoben | grund=Retry-After | ziel=%s",
+                               news::format_iso_second(target));
+    }
+    plan_at(std::max(clock_.to_real(target), clock_.real_now() + seconds(1)));
 }
 
 void CheckScheduler::hold_off(seconds wait) {

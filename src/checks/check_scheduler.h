@@ -33,6 +33,9 @@ public:
     // The next check from the profile of `requests_per_day`, logged; throws
     // ScheduleProfileError when the profile cannot be read.
     void plan_next(int requests_per_day);
+    // From now on every next check comes this long after now, without a
+    // profile or jitter; for demos and tests.
+    void set_fixed_interval(std::chrono::seconds interval) { fixed_interval_ = interval; }
     // A retry in an hour, after the profiles could not be read.
     void plan_retry();
     // The site asked for a pause: the next planned check comes no earlier
@@ -66,6 +69,7 @@ private:
     bool running_ = false;
     std::optional<std::chrono::local_seconds> last_request_at_;
     std::optional<std::chrono::local_seconds> not_before_;
+    std::optional<std::chrono::seconds> fixed_interval_;
 };
 
 }  // namespace tevlo::checks

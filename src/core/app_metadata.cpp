@@ -2,6 +2,7 @@
 
 #include "build_config.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <utility>
 
@@ -49,5 +50,15 @@ const SiteAddresses& site() {
 }
 
 std::string_view SUPPORT_EMAIL() { return TEVLO_BUILD_SUPPORT_EMAIL; }
+
+std::optional<std::chrono::seconds> parse_check_interval(std::string_view text) {
+    long long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size() || value < MIN_CHECK_INTERVAL.count() ||
+        value > MAX_CHECK_INTERVAL.count()) {
+        return std::nullopt;
+    }
+    return std::chrono::seconds(value);
+}
 
 }  // namespace tevlo::app

@@ -6,8 +6,10 @@
 #include "core/states.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,6 +43,15 @@ SiteAddresses make_site_addresses(std::string news_base_url, std::string maker_b
 // read once from the environment.
 const SiteAddresses& site();
 std::string_view SUPPORT_EMAIL();
+
+// For demos and tests: a check every so many seconds instead of the day's
+// plan. Read from the environment only, never from the settings.
+inline constexpr const char* CHECK_INTERVAL_VARIABLE = "TEVLO_CHECK_INTERVAL_SECONDS";
+inline constexpr std::chrono::seconds MIN_CHECK_INTERVAL{5};
+inline constexpr std::chrono::seconds MAX_CHECK_INTERVAL{24 * 60 * 60};
+// The interval a value of that variable asks for: whole seconds within the
+// two bounds; nullopt for anything else.
+std::optional<std::chrono::seconds> parse_check_interval(std::string_view text);
 
 // File and folder names
 inline constexpr std::string_view ARCHIVE_FILENAME = "archivierte-eintraege.json";

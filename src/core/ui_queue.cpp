@@ -11,6 +11,9 @@ void UiQueue::set_waker(std::function<void()> waker) {
 
 void UiQueue::push(Task task) {
     std::lock_guard lock(mutex_);
+    if (closed_) {
+        return;
+    }
     tasks_.push_back(std::move(task));
     if (tasks_.size() == 1 && waker_) {
         waker_();
@@ -33,6 +36,17 @@ void UiQueue::drain(const std::function<void()>& on_error) {
         } catch (...) {
             on_error();
         }
+    }
+}
+
+void UiQueue::close() {
+    std::deque<Task> dropped;
+    std::function<void()> waker;
+    {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        dropped.swap(tasks_);
+        waker.swap(waker_);
     }
 }
 

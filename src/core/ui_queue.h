@@ -22,11 +22,15 @@ public:
     // it runs. When a task throws, `on_error` is called inside the handler (so
     // std::current_exception() names the failure) and the next task runs.
     void drain(const std::function<void()>& on_error);
+    // For good: drops what is queued and whatever is pushed later, and
+    // forgets the waker; a drain under way ends after its current task.
+    void close();
 
 private:
     std::mutex mutex_;
     std::deque<Task> tasks_;
     std::function<void()> waker_;
+    bool closed_ = false;
 };
 
 }  // namespace tevlo::app

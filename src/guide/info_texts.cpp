@@ -13,6 +13,13 @@ namespace {
 
 constexpr std::size_t RELEASE_NOTES_ENTRY_COUNT = 8;
 
+// Only Windows is named; other desktops call it simply the system tray.
+#ifdef _WIN32
+constexpr std::string_view TRAY_SENTENCE = "Tevlo News Watcher läuft im Windows-System-Tray.";
+#else
+constexpr std::string_view TRAY_SENTENCE = "Tevlo News Watcher läuft im System-Tray.";
+#endif
+
 using Section = std::vector<std::string>;
 
 // Sections apart by one empty line, the text ending in a line feed.
@@ -57,7 +64,7 @@ std::string release_notes_text(std::string_view versions_text, std::string_view 
 std::string help_text() {
     return joined_sections({
         {"Hilfe zur Bedienung"},
-        {"Tevlo News Watcher läuft im Windows-System-Tray."},
+        {std::string(TRAY_SENTENCE)},
         {
             "Linksklick auf das Tray-Symbol:",
             "- Öffnet die gemeinsame Liste \"Alles Neue\" mit Artikeln, Jobs, Wohnungen, Sitzungen und den neuesten "
@@ -109,8 +116,8 @@ std::string help_text() {
             "- Info: zeigt Version, Kontakt und weitere Programmangaben.",
             "- Aktiv / Inaktiv: schaltet die Überwachung ein oder aus.",
             "- Autostart: legt fest, ob die Anwendung mit Windows startet.",
-            "- Sound bei neuen Einträgen: schaltet die Ansage neuer Einträge ein oder aus; beim Umschalten ist eine "
-            "Probeansage zu hören.",
+            "- Sound bei neuen Einträgen: schaltet die Ansage neuer Einträge ein oder aus; der Schalter spielt beim "
+            "Anklicken immer sofort eine Probe ab, auch beim Ausschalten.",
             "- Abfragen pro Tag: legt fest, wie oft die Webseite am Tag abgefragt wird.",
             "- Beenden: schließt die Anwendung kontrolliert.",
         },

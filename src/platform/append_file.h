@@ -8,7 +8,8 @@
 namespace tevlo::platform {
 
 // A file opened for appending that several processes may write at once, such as
-// the log. Opening and writing throw std::system_error.
+// the log; like the program's other files it is the user's alone. Opening and
+// writing throw std::system_error.
 class AppendFile {
 public:
     explicit AppendFile(const std::filesystem::path& path);

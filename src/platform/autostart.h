@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tevlo::platform {
@@ -18,12 +19,21 @@ public:
     virtual std::filesystem::path startup_entry_path() const = 0;
     // The installed entry the login entry is a copy of.
     virtual std::filesystem::path installed_entry_path() const = 0;
+    // A login entry of the program's own that runs autostart_command(), for a
+    // system where nothing reads the Run value; none where the Run value
+    // itself starts the program.
+    virtual std::optional<std::string> own_entry_text() const = 0;
+    // What the login entry there now starts, as the system reads it; none
+    // without an entry or when it cannot be read.
+    virtual std::optional<std::string> startup_entry_command() const = 0;
 };
 
 // Windows: the shortcut in the Startup folder under %APPDATA% (else the
-// profile's AppData\Roaming), copied from the installation's start-menu shortcut.
+// profile's AppData\Roaming), copied from the installation's start-menu
+// shortcut; the Run value starts the program without it.
 // Linux: $XDG_CONFIG_HOME/autostart/tevlo-news-watcher.desktop, copied from the
-// desktop entry found first in $XDG_DATA_HOME and $XDG_DATA_DIRS.
+// desktop entry found first in $XDG_DATA_HOME and $XDG_DATA_DIRS, else one of
+// its own whose Exec= is the command.
 std::unique_ptr<Autostart> open_system_autostart();
 
 // Copies `from` over `to`, its access and modification times included.

@@ -27,8 +27,10 @@ public:
     // The default browser; true when the opener started. Callers pass http
     // and https addresses only.
     virtual bool open_url(const std::string& url) = 0;
-    // The program the desktop associates with the file's type; true only
-    // when the desktop reported that it started one.
+    // The program the desktop associates with the file's own type; true only
+    // when the desktop reported that it started one. A program the desktop
+    // would take only because the type is a kind of another (a mail is also
+    // text) is not started.
     virtual bool open_file(const std::filesystem::path& file) = 0;
     // The program the desktop associates with the link's scheme (mailto:);
     // true only when the desktop reported that it started one.
@@ -47,8 +49,9 @@ public:
 // Windows: the shell's file associations, CreateProcessW, and Simple MAPI for
 // the mail, which blocks until the user leaves the compose window.
 // Linux: xdg-open for web addresses; GIO's default applications for files
-// and links; xdg-email for the mail, which gets `mail_program_grace` to end
-// with its verdict: one still running by then runs the mail program itself.
+// (only one whose desktop entry names the file's type) and links; xdg-email
+// for the mail, which gets `mail_program_grace` to end with its verdict: one
+// still running by then runs the mail program itself.
 std::unique_ptr<Shell> open_system_shell(std::chrono::milliseconds mail_program_grace = std::chrono::seconds(3));
 
 }  // namespace tevlo::platform

@@ -60,6 +60,13 @@ std::string yes_no(bool value) { return value ? "True" : "False"; }
 
 }  // namespace
 
+std::string startup_entry_command_text(const AutostartFacts& autostart) {
+    if (!autostart.startup_entry_exists) {
+        return "(kein Eintrag)";
+    }
+    return autostart.startup_entry_command.value_or("(nicht lesbar)");
+}
+
 std::string registry_snapshot_text(platform::RegistryHive& hive, const AutostartFacts& autostart,
                                    std::chrono::local_seconds now) {
     using namespace std::string_literals;
@@ -70,6 +77,7 @@ std::string registry_snapshot_text(platform::RegistryHive& hive, const Autostart
     text += "Autostart-Befehl: " + autostart.command + "\n";
     text += "Autostart-Startup-Ordner: " + platform::path_to_utf8(autostart.startup_entry) + "\n";
     text += "Autostart-Startup-Ordner vorhanden: " + yes_no(autostart.startup_entry_exists) + "\n";
+    text += "Autostart-Startup-Ordner startet: " + startup_entry_command_text(autostart) + "\n";
     text += "Startmenue-Verknuepfung: " + platform::path_to_utf8(autostart.installed_entry) + "\n";
     text += "Startmenue-Verknuepfung vorhanden: " + yes_no(autostart.installed_entry_exists) + "\n";
     const std::string autostart_name(app::AUTOSTART_VALUE_NAME);

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace tevlo::report {
@@ -16,9 +17,14 @@ struct AutostartFacts {
     std::string command;
     std::filesystem::path startup_entry;
     bool startup_entry_exists = false;
+    // What the entry there starts; none when it cannot be read.
+    std::optional<std::string> startup_entry_command;
     std::filesystem::path installed_entry;
     bool installed_entry_exists = false;
 };
+
+// What the login entry starts, or why that is not known.
+std::string startup_entry_command_text(const AutostartFacts& autostart);
 
 // Lines joined by line feeds, ending with one. A missing key is part of the
 // text; any other read error throws platform::RegistryError.

@@ -1,6 +1,7 @@
 #include "report/report_files.h"
 
 #include "core/app_metadata.h"
+#include "core/read_error_text.h"
 #include "news/datetime_parse.h"
 #include "platform/atomic_file.h"
 #include "platform/known_folders.h"
@@ -21,13 +22,44 @@ std::optional<std::string> read_if_present(const std::filesystem::path& file) {
     try {
         return platform::read_whole_file(file);
     } catch (const std::system_error& error) {
-        throw ReportError(platform::path_to_utf8(file) + " konnte nicht gelesen werden: " + error.what());
+        throw ReportError(platform::path_to_utf8(file) + " konnte nicht gelesen werden: " +
+                          app::read_error_text(error.code()));
     }
 }
 
 struct ZipDiscard {
     void operator()(zip_t* archive) const { zip_discard(archive); }
 };
+
+struct ZipSourceFree {
+    void operator()(zip_source_t* source) const { zip_source_free(source); }
+};
+
+std::string zip_error_text(zip_error_t& error) {
+    std::string text = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    return text;
+}
+
+// What libzip wrote into the memory source.
+std::string bytes_of(zip_source_t* source) {
+    if (zip_source_open(source) < 0) {
+        throw ReportError(std::string("ZIP-Datei konnte nicht gelesen werden: ") +
+                          zip_error_strerror(zip_source_error(source)));
+    }
+    std::string bytes;
+    char block[65536];
+    zip_int64_t got = 0;
+    while ((got = zip_source_read(source, block, sizeof block)) > 0) {
+        bytes.append(block, static_cast<std::size_t>(got));
+    }
+    zip_source_close(source);
+    if (got < 0) {
+        throw ReportError(std::string("ZIP-Datei konnte nicht gelesen werden: ") +
+                          zip_error_strerror(zip_source_error(source)));
+    }
+    return bytes;
+}
 
 void add_member(zip_t* archive, const std::string& name, const std::string& bytes) {
     zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
@@ -72,24 +104,34 @@ void write_report_zip(const std::filesystem::path& zip_path, const std::string& 
             members.emplace_back(platform::path_to_utf8(file.filename()), std::move(*bytes));
         }
     }
-    int error_code = 0;
-    std::unique_ptr<zip_t, ZipDiscard> archive(
-        zip_open(platform::path_to_utf8(zip_path).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error_code));
+    // Built in memory and written like the program's own files, the user's
+    // alone and never torn: a file libzip wrote itself would be readable by
+    // everyone, though it holds the settings and the archive.
+    zip_error_t error;
+    zip_error_init(&error);
+    const std::unique_ptr<zip_source_t, ZipSourceFree> bytes(zip_source_buffer_create(nullptr, 0, 0, &error));
+    if (!bytes) {
+        throw ReportError("ZIP-Datei konnte nicht angelegt werden: " + zip_error_text(error));
+    }
+    std::unique_ptr<zip_t, ZipDiscard> archive(zip_open_from_source(bytes.get(), ZIP_TRUNCATE, &error));
     if (!archive) {
-        zip_error_t error;
-        zip_error_init_with_code(&error, error_code);
-        const std::string message = zip_error_strerror(&error);
-        zip_error_fini(&error);
-        throw ReportError("ZIP-Datei konnte nicht angelegt werden: " + message);
+        throw ReportError("ZIP-Datei konnte nicht angelegt werden: " + zip_error_text(error));
     }
-    for (const auto& [name, bytes] : members) {
-        add_member(archive.get(), name, bytes);
+    zip_error_fini(&error);
+    // The archive releases the source when it closes; the bytes are read after.
+    zip_source_keep(bytes.get());
+    for (const auto& [name, content] : members) {
+        add_member(archive.get(), name, content);
     }
-    // libzip writes a temporary file and renames it, so no half file remains.
     if (zip_close(archive.get()) != 0) {
         throw ReportError(std::string("ZIP-Datei konnte nicht geschrieben werden: ") + zip_strerror(archive.get()));
     }
     (void)archive.release();
+    try {
+        platform::write_file_atomically(zip_path, bytes_of(bytes.get()));
+    } catch (const std::system_error& failure) {
+        throw ReportError("ZIP-Datei konnte nicht geschrieben werden: " + std::string(failure.what()));
+    }
 }
 
 void write_mail_draft(const std::filesystem::path& draft_path, const MailDraftContent& content) {

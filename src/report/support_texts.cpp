@@ -1,6 +1,7 @@
 #include "report/support_texts.h"
 
 #include "core/app_metadata.h"
+#include "core/read_error_text.h"
 #include "news/text.h"
 #include "platform/atomic_file.h"
 #include "platform/known_folders.h"
@@ -41,6 +42,10 @@ struct DigestFree {
     void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
 };
 
+std::string unreadable_checksum(int error) {
+    return "(nicht lesbar: " + app::read_error_text(std::error_code(error, std::generic_category())) + ")";
+}
+
 // The whole file; a file that vanished reads as empty.
 std::string read_bytes(const fs::path& file) { return platform::read_whole_file(file).value_or(std::string()); }
 
@@ -60,6 +65,7 @@ std::string diagnostics_text(const DiagnosticsFacts& facts) {
     text += "- Erwarteter Run-Befehl: " + facts.autostart.command + "\n";
     text += "- Startup-Ordner-Link: " + path(facts.autostart.startup_entry) + "\n";
     text += "- Startup-Ordner-Link vorhanden: " + yes_no(facts.autostart.startup_entry_exists) + "\n";
+    text += "- Startup-Ordner-Link startet: " + startup_entry_command_text(facts.autostart) + "\n";
     text += "- Startmenü-Link vorhanden: " + yes_no(facts.autostart.installed_entry_exists) + "\n";
     text += "\nLetzte Laufzeitdaten:\n";
     text += "- Letzter Nachrichtenabruf: " + or_else(facts.last_check_iso, "noch keiner") + "\n";
@@ -80,7 +86,7 @@ std::string sha256_text_for_path(const fs::path& path, const std::stop_token& st
     std::ifstream in(path, std::ios::binary);
     const std::unique_ptr<EVP_MD_CTX, DigestFree> context(EVP_MD_CTX_new());
     if (!in || !context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) {
-        return "(nicht lesbar: " + std::generic_category().message(errno) + ")";
+        return unreadable_checksum(errno);
     }
     std::vector<char> block(CHECKSUM_BLOCK_BYTES);
     while (in && !stop.stop_requested()) {
@@ -88,7 +94,7 @@ std::string sha256_text_for_path(const fs::path& path, const std::stop_token& st
         EVP_DigestUpdate(context.get(), block.data(), static_cast<std::size_t>(in.gcount()));
     }
     if (in.bad()) {
-        return "(nicht lesbar: " + std::generic_category().message(errno) + ")";
+        return unreadable_checksum(errno);
     }
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
     unsigned int length = 0;
@@ -111,7 +117,7 @@ std::string scan_log_excerpt(const fs::path& file) {
     try {
         text = news::valid_utf8(read_bytes(file));
     } catch (const std::system_error& failure) {
-        return "Nicht lesbar: " + std::string(failure.what());
+        return "Nicht lesbar: " + app::read_error_text(failure.code());
     }
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -158,7 +164,7 @@ std::string log_window_text(const fs::path& log_file) {
         }
         return text;
     } catch (const std::system_error& failure) {
-        return "Das Protokoll konnte nicht gelesen werden.\n\n" + std::string(failure.what());
+        return "Das Protokoll konnte nicht gelesen werden.\n\nGrund: " + app::read_error_text(failure.code());
     }
 }
 

@@ -4,6 +4,7 @@
 #include "settings/registry_store.h"
 
 #include "core/app_logging.h"
+#include "platform/atomic_file.h"
 
 namespace tevlo::app {
 
@@ -54,7 +55,9 @@ void RegistryStore::_apply_startup_folder_approved(bool enabled) {
 }
 
 // The entry is a copy of the installation's own, so it starts the installed
-// program the way the installation set it up. Without that original an entry
+// program the way the installation set it up. Without that original, where
+// the entry is all that starts the program (Linux), an entry of the program's
+// own starts the running program as the Run value would; elsewhere an entry
 // already there is kept rather than made up.
 void RegistryStore::_apply_startup_folder_shortcut(bool enabled, const platform::Autostart& places) {
     const fs::path entry = places.startup_entry_path();
@@ -73,13 +76,15 @@ void RegistryStore::_apply_startup_folder_shortcut(bool enabled, const platform:
         const fs::path installed = places.installed_entry_path();
         if (fs::exists(installed)) {
             platform::copy_file_with_times(installed, entry);
+        } else if (const std::optional<std::string> own = places.own_entry_text()) {
+            platform::write_file_atomically(entry, *own, platform::FileAccess::usual);
         } else if (!fs::exists(entry)) {
             get_logger().warning(
                 "Startup-Ordner-Verknuepfung konnte nicht angelegt werden | startmenue_verknuepfung_fehlt=%s",
                 installed);
             return;
         }
-    } catch (const fs::filesystem_error& error) {
+    } catch (const std::system_error& error) {
         get_logger().warning("Startup-Ordner-Verknuepfung konnte nicht aktualisiert werden | pfad=%s | fehler=%s",
                              entry, error.what());
         return;

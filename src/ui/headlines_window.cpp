@@ -95,15 +95,20 @@ EntryCard::EntryCard(std::function<void(const headlines::EntrySource&)> on_open,
     badges->setSpacing(0);
     status_ = make_badge(this);
     type_ = make_badge(this);
-    archive_ = make_badge(this);
+    // The archive badge and the gap before it come and go together, so the
+    // time keeps its distance to the type badge on a current entry.
+    archive_slot_ = new QWidget(this);
+    auto* archive_layout = new QHBoxLayout(archive_slot_);
+    archive_layout->setContentsMargins(6, 0, 0, 0);
+    archive_ = make_badge(archive_slot_);
     archive_->setText(QStringLiteral("Archiv"));
     set_background(archive_, QColor("#7A8798"));
+    archive_layout->addWidget(archive_);
     time_ = make_label(this, mono_font(8), "#70809A");
     badges->addWidget(status_);
     badges->addSpacing(6);
     badges->addWidget(type_);
-    badges->addSpacing(6);
-    badges->addWidget(archive_);
+    badges->addWidget(archive_slot_);
     badges->addSpacing(7);
     badges->addWidget(time_);
     badges->addStretch(1);
@@ -142,7 +147,7 @@ void EntryCard::show_entry(const headlines::TimelineEntry& entry) {
     set_background(status_, QColor(entry.read ? "#5C6B7A" : "#C81D25"));
     set_text(type_, qt_text(entry.label));
     set_background(type_, kind_colour.empty() ? QColor(NO_KIND_BADGE) : colour(kind_colour));
-    archive_->setVisible(entry.archived);
+    archive_slot_->setVisible(entry.archived);
     set_text(time_, qt_text(headlines::_entry_timestamp_text(entry.published_iso, entry.published_text)));
     title_->set_text(qt_text(entry.title));
     if (title_->font().bold() == entry.read) {
@@ -171,7 +176,7 @@ QString EntryCard::type_text() const { return type_->text(); }
 QString EntryCard::title_text() const { return title_->text(); }
 QString EntryCard::preview_text() const { return preview_->text(); }
 bool EntryCard::title_bold() const { return title_->font().bold(); }
-bool EntryCard::archive_badge_shown() const { return !archive_->isHidden(); }
+bool EntryCard::archive_badge_shown() const { return !archive_slot_->isHidden(); }
 QWidget& EntryCard::title_label() { return *title_; }
 
 void EntryCard::paintEvent(QPaintEvent*) {

@@ -136,6 +136,7 @@ private:
     QColor frame_;
     QLabel* status_ = nullptr;
     QLabel* type_ = nullptr;
+    QWidget* archive_slot_ = nullptr;
     QLabel* archive_ = nullptr;
     QLabel* time_ = nullptr;
     WrappedText* title_ = nullptr;

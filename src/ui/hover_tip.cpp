@@ -18,11 +18,16 @@ constexpr int PADDING_Y = 4;
 constexpr int OFFSET_X = 18;
 constexpr int GAP_BELOW = 8;
 
+// The tip now open, if any. Only the interface thread shows tips.
+HoverTip* open_tip = nullptr;
+
 }  // namespace
 
 HoverTip::HoverTip(QWidget* widget, const QString& text) : QObject(widget), widget_(widget), text_(text) {
     widget_->installEventFilter(this);
 }
+
+HoverTip::~HoverTip() { hide(); }
 
 void HoverTip::set_text(const QString& text) {
     text_ = text;
@@ -34,6 +39,8 @@ void HoverTip::set_text(const QString& text) {
 
 void HoverTip::show() {
     if (window_ || text_.isEmpty()) return;
+    if (open_tip != nullptr) open_tip->hide();
+    open_tip = this;
     // A window of its own, so the tip may reach past the widget's window.
     window_ = std::make_unique<QFrame>(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
     window_->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -45,6 +52,8 @@ void HoverTip::show() {
     window_->setAutoFillBackground(true);
 
     label_ = new QLabel(text_, window_.get());
+    // Tips show titles and addresses from the site: never read as markup.
+    label_->setTextFormat(Qt::PlainText);
     label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label_->setWordWrap(true);
     label_->setFont(text_font(9));
@@ -58,6 +67,7 @@ void HoverTip::show() {
 }
 
 void HoverTip::hide() {
+    if (open_tip == this) open_tip = nullptr;
     label_ = nullptr;
     window_.reset();
 }

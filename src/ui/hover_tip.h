@@ -14,7 +14,10 @@
 
 namespace tevlo::ui {
 
-// The widget's child, so `widget->findChild<HoverTip*>()` finds it.
+// The widget's child, so `widget->findChild<HoverTip*>()` finds it. One tip
+// is open at a time: a tip that opens closes the one before, so a widget's
+// tip gives way to that of a child the pointer enters. The text is plain
+// text, never markup.
 class HoverTip : public QObject {
     Q_OBJECT
 
@@ -22,6 +25,7 @@ public:
     // Shows on pointer entry, hides on leave, on any mouse press and when the
     // widget hides.
     HoverTip(QWidget* widget, const QString& text);
+    ~HoverTip() override;
 
     // An open tip shows the new text at once.
     void set_text(const QString& text);

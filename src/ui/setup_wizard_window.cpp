@@ -22,6 +22,13 @@ namespace {
 
 constexpr const char* HEADING_COLOUR = "#173A7A";
 
+// Only Windows is named: elsewhere the desktop starts the program at login.
+#ifdef _WIN32
+constexpr std::string_view AUTOSTART_LABEL = "Mit Windows starten";
+#else
+constexpr std::string_view AUTOSTART_LABEL = "Beim Anmelden starten";
+#endif
+
 QString topic_label(app::Topic topic) {
     switch (topic) {
     case app::Topic::news: return QStringLiteral("Artikel");
@@ -81,7 +88,7 @@ SetupWizardWindow::SetupWizardWindow(const SetupWizardValues& values, SetupWizar
     layout->addSpacing(16);
 
     active_ = make_setting_box(this, QStringLiteral("Überwachung aktiv"), values.is_active);
-    autostart_ = make_setting_box(this, QStringLiteral("Mit Windows starten"), values.autostart_enabled);
+    autostart_ = make_setting_box(this, qt_text(AUTOSTART_LABEL), values.autostart_enabled);
     sound_ = make_setting_box(this, QStringLiteral("Sound bei neuen Einträgen"), values.sound_enabled);
     for (QCheckBox* box : {active_, autostart_, sound_}) {
         layout->addWidget(box);

@@ -34,6 +34,7 @@ void WrappedText::set_text(const QString& text) {
     text_ = text;
     layout_.setText(text_);
     laid_out_width_ = -1;
+    least_height_ = -1;
     updateGeometry();
     update();
 }
@@ -61,12 +62,23 @@ int WrappedText::heightForWidth(int width) const {
 
 QSize WrappedText::sizeHint() const { return {PREFERRED_WIDTH, heightForWidth(PREFERRED_WIDTH)}; }
 
-QSize WrappedText::minimumSizeHint() const { return {MINIMUM_WIDTH, heightForWidth(MINIMUM_WIDTH)}; }
+int WrappedText::least_height() const {
+    if (least_height_ < 0) {
+        least_height_ = heightForWidth(QWIDGETSIZE_MAX);
+    }
+    return least_height_;
+}
+
+// The height at the narrowest width would be a minimum far above what the
+// text needs in its column, and a scroll area makes its content at least as
+// tall as the content's minimum: the list would run on past its last card.
+QSize WrappedText::minimumSizeHint() const { return {MINIMUM_WIDTH, least_height()}; }
 
 void WrappedText::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) {
         layout_.setFont(font());
         laid_out_width_ = -1;
+        least_height_ = -1;
         updateGeometry();
     }
     QWidget::changeEvent(event);

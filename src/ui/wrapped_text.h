@@ -29,11 +29,14 @@ protected:
 private:
     // Lays the lines out for `width` unless they are laid out for it already.
     void lay_out(int width) const;
+    // The height in the widest column: the least the text takes at any width.
+    int least_height() const;
 
     QString text_;
     mutable QTextLayout layout_;
     mutable int laid_out_width_ = -1;
     mutable int laid_out_height_ = 0;
+    mutable int least_height_ = -1;
 };
 
 }  // namespace tevlo::ui

@@ -54,12 +54,15 @@ bool UpdateChecker::start(std::string_view thread_name) {
     if (thread_.joinable()) {
         thread_.join();
     }
-    thread_ = std::jthread([this, name = std::string(thread_name)](std::stop_token stop) {
+    handoff_ = std::make_shared<Handoff>();
+    thread_ = std::jthread([worker = worker_, deliver = deliver_, handoff = handoff_,
+                            name = std::string(thread_name)](std::stop_token stop) {
         app::set_thread_name(name);
         platform::set_os_thread_name(name);
-        UpdateOutcome outcome = worker_(stop);
-        if (!stop.stop_requested()) {
-            deliver_(std::move(outcome));
+        UpdateOutcome outcome = worker(stop);
+        const std::lock_guard lock(handoff->mutex);
+        if (!handoff->abandoned) {
+            deliver(std::move(outcome));
         }
     });
     return true;
@@ -67,8 +70,12 @@ bool UpdateChecker::start(std::string_view thread_name) {
 
 void UpdateChecker::stop() {
     if (thread_.joinable()) {
+        {
+            const std::lock_guard lock(handoff_->mutex);
+            handoff_->abandoned = true;
+        }
         thread_.request_stop();
-        thread_.join();
+        thread_.detach();
     }
     running_ = false;
 }

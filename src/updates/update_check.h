@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -48,7 +50,7 @@ public:
     using Deliver = std::function<void(UpdateOutcome)>;
 
     UpdateChecker(Worker worker, Deliver deliver);
-    // Stops a running check; its outcome is dropped.
+    // Abandons a running check, as stop() does.
     ~UpdateChecker();
     UpdateChecker(const UpdateChecker&) = delete;
     UpdateChecker& operator=(const UpdateChecker&) = delete;
@@ -62,15 +64,23 @@ public:
     bool repeat_pending() const { return repeat_pending_; }
     void set_repeat_pending(bool pending) { repeat_pending_ = pending; }
 
-    // Ends a check that waits on the network at once and waits for its thread;
-    // nothing is delivered after this.
+    // Ends a check that waits on the network at once and leaves its thread to
+    // finish on its own: quitting must not wait for a long versions text to
+    // be read. Nothing is delivered after this.
     void stop();
 
 private:
+    // What a thread and its owner share; the thread may outlive the owner.
+    struct Handoff {
+        std::mutex mutex;
+        bool abandoned = false;
+    };
+
     Worker worker_;
     Deliver deliver_;
     bool running_ = false;
     bool repeat_pending_ = false;
+    std::shared_ptr<Handoff> handoff_;
     std::jthread thread_;
 };
 

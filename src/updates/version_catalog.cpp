@@ -67,6 +67,9 @@ std::optional<VersionEntry> read_line(std::string_view raw) {
 
 VersionTuple version_string_to_tuple(std::string_view text) {
     const std::string trimmed = news::trim(text);
+    if (trimmed.size() > MAX_VERSION_LENGTH) {
+        return {};
+    }
     VersionTuple numbers;
     std::string_view rest = trimmed;
     while (!rest.empty()) {

@@ -3,6 +3,7 @@
 // The versions text the maker publishes and the installation carries: one
 // version per line, "version | title | description", "#" starts a comment.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -16,8 +17,13 @@ namespace tevlo::updates {
 // Compared piece by piece; a prefix is older than what extends it.
 using VersionTuple = std::vector<std::uint64_t>;
 
+// Longer is no version: a published text of megabytes in its place went into
+// the update notice, the settings and the log whole.
+inline constexpr std::size_t MAX_VERSION_LENGTH = 100;
+
 // "2026.06.05.2" gives (2026, 6, 5, 2); empty pieces are skipped ("1..2" is
-// (1, 2)); any piece that is not a decimal whole number makes it invalid.
+// (1, 2)); any piece that is not a decimal whole number, or more than
+// MAX_VERSION_LENGTH characters after trimming, makes it invalid.
 VersionTuple version_string_to_tuple(std::string_view text);
 
 struct VersionEntry {

@@ -3,13 +3,19 @@
 #include "app/tevlo_news_watcher.h"
 #include "news/datetime_parse.h"
 #include "support/app_fixture.h"
+#include "ui/headlines_window.h"
+#include "ui/qt_user_prompts.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <thread>
 
 namespace tevlo::app {
@@ -27,10 +33,10 @@ TEST_F(AppTest, WorkQueuedBeforeStartRunsInTheFirstDrainAndAFailureDoesNotStopIt
         AppProbe(*app).settings().requests_per_day = 45;
         app->quit_app();
     });
-    app->_queue_ui([&] { ran.push_back("im selben Durchgang"); });
+    app->_queue_ui([&] { ran.push_back("nach dem Beenden eingereiht"); });
     app->start(false);
 
-    EXPECT_EQ(ran, (std::vector<std::string>{"vor dem Start", "danach", "im selben Durchgang"}));
+    EXPECT_EQ(ran, (std::vector<std::string>{"vor dem Start", "danach"})) << "what waits after quitting is dropped";
     const std::string text = log.text();
     EXPECT_NE(text.find(" | ERROR | MainThread | UI-Aufgabe fehlgeschlagen | fehler=kaputt\nAusnahme std::runtime_error: kaputt\n"),
               std::string::npos);
@@ -96,6 +102,78 @@ TEST_F(AppTest, QuittingEndsTheLoopEvenWhenTheSettingsCannotBeWritten) {
     EXPECT_NE(text.find(" | ERROR | MainThread | Einstellungen konnten beim Beenden nicht gespeichert werden | fehler="),
               std::string::npos);
     EXPECT_EQ(text.substr(text.rfind('\n', text.size() - 2) + 20), " | INFO | MainThread | App beendet\n");
+}
+
+TEST_F(AppTest, QuittingEndsTheLoopWithEveryWindowOpenAndAQuestionItDismissesCountsAsDeclined) {
+    // Qt's own message box and file dialog, each waiting in a loop of its own
+    // when "Beenden" arrives.
+    ui::QtUserPrompts real;
+    const struct {
+        std::string name;
+        std::function<bool()> ask;
+    } dialogs[] = {
+        {"Ja/Nein-Frage", [&] { return real.ask_yes_no("Soll das Archiv geleert werden?"); }},
+        {"Dateidialog", [&] { return real.ask_save_path("Archiv exportieren", "archiv.json").has_value(); }},
+    };
+    for (const auto& dialog : dialogs) {
+        SCOPED_TRACE(dialog.name);
+        const testing::LogTail case_log;
+        auto app = make_app();
+        for (const MenuCommand command :
+             {MenuCommand::show_headlines, MenuCommand::update_center, MenuCommand::setup_wizard, MenuCommand::help,
+              MenuCommand::faq, MenuCommand::release_notes, MenuCommand::info, MenuCommand::diagnostics,
+              MenuCommand::security, MenuCommand::open_log}) {
+            app->_on_menu_choice({command});
+        }
+        std::optional<bool> accepted;
+        QTimer::singleShot(0, [&] {
+            QTimer::singleShot(0, [&] { app->_on_menu_choice({MenuCommand::quit}); });
+            accepted = dialog.ask();
+        });
+        bool gave_up = false;
+        QTimer::singleShot(30000, [&] {
+            gave_up = true;
+            QCoreApplication::exit(1);
+        });
+        app->start(false);
+
+        EXPECT_FALSE(gave_up) << "the main loop went on after \"Beenden\"";
+        EXPECT_EQ(accepted, false);
+        ASSERT_NE(AppProbe(*app).headlines_window(), nullptr);
+        EXPECT_TRUE(AppProbe(*app).headlines_window()->isVisible()) << "the windows were open when quitting";
+        const std::string text = case_log.text();
+        EXPECT_EQ(text.substr(text.rfind('\n', text.size() - 2) + 20), " | INFO | MainThread | App beendet\n");
+        app.reset();
+    }
+}
+
+TEST_F(AppTest, TheCheckIntervalOfTheEnvironmentReplacesThePlanAndIsLoggedAtTheStart) {
+    const struct {
+        const char* value;
+        std::string start_line;
+        std::string plan_line;
+    } cases[] = {
+        {"20", "Fester Abfrageabstand statt Zeitplan (nur für Demo und Tests) | sekunden=20 | "
+               "variable=TEVLO_CHECK_INTERVAL_SECONDS",
+         "Nächste Abfrage geplant | ziel=2026-12-15T09:05:20 | festes_intervall=20s"},
+        {"jede Minute", "Abfrageabstand ignoriert: ganze Sekunden von 5 bis 86400 erwartet | "
+                        "variable=TEVLO_CHECK_INTERVAL_SECONDS | wert=jede Minute",
+         "Nächste Abfrage geplant | basis="},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const testing::LogTail case_log;
+        ::setenv(CHECK_INTERVAL_VARIABLE, c.value, 1);
+        auto app = make_app();
+        ::unsetenv(CHECK_INTERVAL_VARIABLE);
+        EXPECT_TRUE(case_log.logged("WARNING", c.start_line));
+        app->_schedule_next_check(false);
+        EXPECT_NE(case_log.text().find(c.plan_line), std::string::npos);
+        app.reset();
+    }
+    const testing::LogTail unset_log;
+    auto app = make_app();
+    EXPECT_EQ(unset_log.text().find("Abfrageabstand"), std::string::npos) << "without the variable nothing changes";
 }
 
 TEST_F(AppTest, OnlyWebAddressesReachTheBrowser) {

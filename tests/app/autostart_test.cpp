@@ -61,6 +61,24 @@ TEST_F(AutostartAppTest, TheStartAndTheSwitchCarryTheSettingIntoTheStartEntries)
     expect_entries(*app, false);
 }
 
+// A program started from its build folder: no installed entry to copy.
+TEST_F(AutostartAppTest, WithoutAnInstalledEntryTheStartEntryStartsThisProgramAndTheReportSaysSo) {
+    auto app = make_app();
+    expect_entries(*app, true);
+    const std::string command = app->autostart_places().autostart_command();
+    EXPECT_EQ(command, "\"" + fs::canonical("/proc/self/exe").string() + "\"");
+    EXPECT_EQ(app->autostart_places().startup_entry_command(), command);
+    EXPECT_NE(app->_registry_snapshot_text().find("\nAutostart-Startup-Ordner vorhanden: True\n"
+                                                  "Autostart-Startup-Ordner startet: " + command + "\n"),
+              std::string::npos);
+
+    app->toggle_autostart();
+    expect_entries(*app, false);
+    EXPECT_NE(app->_registry_snapshot_text().find("\nAutostart-Startup-Ordner vorhanden: False\n"
+                                                  "Autostart-Startup-Ordner startet: (kein Eintrag)\n"),
+              std::string::npos);
+}
+
 TEST_F(AutostartAppTest, TheRepairRewritesTheEntriesFromTheCurrentSetting) {
     install_entry();
     auto app = make_app();

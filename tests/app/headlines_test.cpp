@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,18 @@ void click(QWidget& widget) {
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), widget.mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&widget, &press);
+}
+
+// The gaps between the labels of a card's top row (badges and time), from the left.
+std::vector<int> top_row_gaps(const ui::EntryCard& card) {
+    std::vector<QRect> boxes;
+    for (const QLabel* label : card.findChildren<QLabel*>()) {
+        if (label->isVisibleTo(&card)) boxes.emplace_back(label->mapTo(&card, QPoint(0, 0)), label->size());
+    }
+    std::sort(boxes.begin(), boxes.end(), [](const QRect& a, const QRect& b) { return a.left() < b.left(); });
+    std::vector<int> gaps;
+    for (std::size_t at = 1; at < boxes.size(); ++at) gaps.push_back(boxes[at].left() - boxes[at - 1].right() - 1);
+    return gaps;
 }
 
 class HeadlinesTest : public AppTest {
@@ -165,6 +178,59 @@ TEST_F(HeadlinesTest, TheListKeepsItsPlaceOnRefreshesAndStartsAtTheTopAfterASear
     EXPECT_EQ(bar.value(), 0);
 }
 
+TEST_F(HeadlinesTest, TheListEndsAtItsLastCard) {
+    for (int number = 1; number <= 60; ++number) settings().articles.push_back(unread_article(number));
+    settings().service_entries = {job(1, false), job(2, false), job(3, true)};
+    // Previews of several lines, more of them in the narrower window.
+    const std::string summary = "Die Gemeinde sucht Verstärkung für den Hafenbetrieb, die Fährverbindung zum "
+                                "Festland und die Pflege der Deiche rund um die ganze Insel. Bewerbungen nimmt "
+                                "das Amt bis Ende des Monats entgegen, auch per Post an das Rathaus am Markt.";
+    for (auto& article : settings().articles) article.summary = summary;
+    for (auto& entry : settings().service_entries) entry.summary = summary;
+    app->change_timeline_entry_count(100);
+    app->show_headlines_window();
+    struct Case {
+        const char* search;
+        int window_width;
+        std::size_t cards;
+    };
+    for (const Case& c : {Case{"", 900, 63}, Case{"", 720, 63}, Case{"Stelle", 900, 3}}) {
+        window().resize(c.window_width, 650);
+        window().search_field().setText(c.search);
+        settle();
+        ASSERT_EQ(window().shown_cards().size(), c.cards);
+        int last_bottom = 0;
+        for (const ui::EntryCard* card : window().shown_cards()) {
+            last_bottom = std::max(last_bottom, card->geometry().bottom() + 1);
+        }
+        const QScrollArea& area = window().card_area();
+        // Below the last card only the grid's margin of 4 pixels.
+        EXPECT_EQ(area.widget()->height(), std::max(last_bottom + 4, area.viewport()->height()))
+            << c.search << " " << c.window_width;
+        EXPECT_EQ(area.verticalScrollBar()->maximum(), std::max(0, last_bottom + 4 - area.viewport()->height()))
+            << c.search << " " << c.window_width;
+    }
+}
+
+TEST_F(HeadlinesTest, TheTimeStandsSevenPixelsAfterTheLastBadgeShown) {
+    settings().articles = {unread_article(1), unread_article(2)};
+    settings().articles[1].archived = true;
+    app->show_headlines_window();
+    settle();
+    const std::vector<ui::EntryCard*> cards = window().shown_cards();
+    ASSERT_EQ(cards.size(), 2U);
+    ASSERT_TRUE(cards[1]->archive_badge_shown());
+    EXPECT_EQ(top_row_gaps(*cards[0]), (std::vector<int>{6, 7})) << "status, type, time";
+    EXPECT_EQ(top_row_gaps(*cards[1]), (std::vector<int>{6, 6, 7})) << "status, type, archive, time";
+
+    // The card that showed the archived entry shows a current one.
+    settings().articles[1].archived = false;
+    app->_refresh_visual_state();
+    settle();
+    ASSERT_FALSE(cards[1]->archive_badge_shown());
+    EXPECT_EQ(top_row_gaps(*cards[1]), (std::vector<int>{6, 7}));
+}
+
 TEST_F(HeadlinesTest, ATopicSwitchHidesItsCardsAndASecondRequestRaisesTheSameWindow) {
     settings().articles = {unread_article(1)};
     settings().service_entries = {job(1, false)};
@@ -192,8 +258,8 @@ TEST_F(HeadlinesTest, ATopicSwitchHidesItsCardsAndASecondRequestRaisesTheSameWin
 }
 
 TEST_F(HeadlinesTest, StartingWithShowHeadlinesOpensTheWindowAfterTheWizardDelay) {
-    // Quits from inside the loop, once the start has planned its steps.
-    QTimer::singleShot(0, [this] { app->quit_app(); });
+    // Leaves the loop once the start has planned its steps; the program goes on.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
     app->start(true);
     EXPECT_EQ(AppProbe(*app).headlines_window(), nullptr);
     timers->advance(HEADLINES_DELAY_AFTER_WIZARD_MS);

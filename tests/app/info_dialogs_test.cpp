@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace tevlo::app {
 namespace {
@@ -86,6 +87,21 @@ TEST_F(InfoDialogsTest, TextKopierenPutsTheTextOnTheClipboardAndSurvivesAFailing
                            "Zwischenablage nicht verfügbar | fehler=Zwischenablage belegt"))
         << log.text();
     EXPECT_TRUE(faq->isVisible());
+}
+
+TEST_F(InfoDialogsTest, TheShippedReleaseNotesShowNoBarAndCallTheListByItsName) {
+    // A bar after the second one of a line stays in the description, so the
+    // shipped text must hold none there.
+    const std::vector<updates::VersionEntry> entries =
+        updates::parse_versions_text(updates::load_versions_text(_resource_path(VERSIONS_FILENAME)));
+    ASSERT_FALSE(entries.empty());
+    for (const updates::VersionEntry& entry : entries) {
+        EXPECT_EQ(entry.description.find('|'), std::string::npos) << entry.version << ": " << entry.description;
+    }
+    const std::string shown = open(MenuCommand::release_notes, "release-notes")->text().toStdString();
+    EXPECT_EQ(shown.find('|'), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Schlagzeilenfenster"), std::string::npos) << "the list is called \"Alles Neue\"";
+    EXPECT_NE(shown.find("Tray-Symbol, die Liste \"Alles Neue\" und Sound-Erinnerung"), std::string::npos) << shown;
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "platform/linux/desktop_entry.h"
 #include "support/http_test_server.h"
 #include "support/sound_config.h"
 #include "support/temp_home.h"
@@ -132,6 +133,24 @@ TEST_F(ProgramTest, StartedThroughALinkTheAutostartRunsTheProgramFileItself) {
     EXPECT_EQ(hive["keys"]["Software\\Microsoft\\Windows\\CurrentVersion\\Run"]["Tevlo News Watcher"]["value"],
               "\"" + fs::canonical(TEVLO_PROGRAM_PATH).string() + "\"");
     EXPECT_EQ(read_file(home.config_dir() / "autostart" / "tevlo-news-watcher.desktop"), read_file(installed));
+}
+
+// Started from its build folder, where no installed entry can be copied.
+TEST_F(ProgramTest, WithoutAnInstalledEntryTheAutostartEntryStartsTheProgramFileItself) {
+    const fs::path link = home.path() / "bin" / "tevlo-news-watcher";
+    fs::create_directories(link.parent_path());
+    fs::create_symlink(TEVLO_PROGRAM_PATH, link);
+
+    QProcess tray;
+    start(tray, {}, QString::fromStdString(link.string()));
+    ASSERT_TRUE(wait_for_log("Tray-Icon Start angefordert")) << read_file(log_file);
+    tray.terminate();
+    ASSERT_TRUE(tray.waitForFinished(30000));
+
+    const std::string entry = read_file(home.config_dir() / "autostart" / "tevlo-news-watcher.desktop");
+    EXPECT_NE(entry.find("\nExec=" + platform::desktop_exec_value(fs::canonical(TEVLO_PROGRAM_PATH).string()) + "\n"),
+              std::string::npos)
+        << entry;
 }
 
 // The demo site, served on a free port for one test.

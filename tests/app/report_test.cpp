@@ -115,6 +115,28 @@ TEST_F(ReportTest, TheFilesAreWrittenAndTheFirstRouteThatOpensAMailProgramWins) 
     }
 }
 
+TEST_F(ReportTest, TrayCommandsChosenWhileTheReportIsMadeWaitForIt) {
+    auto app = make_app();
+    prompts->yes_answer = true;
+    shell->files_open = shell->mails_compose = shell->links_open = false;
+    // Chosen while the progress window lets its redraws through.
+    prompts->while_copying = [&] {
+        app->_on_menu_choice({.command = MenuCommand::toggle_sound});
+        app->_on_menu_choice({.command = MenuCommand::quit});
+    };
+    app->report_issue();
+
+    const std::string text = log.text();
+    const auto made = text.find("Fehlerbericht erstellt | pfad=");
+    const auto toggled = text.find("Einstellung geändert | SoundEnabled=");
+    const auto ended = text.find("App beendet");
+    ASSERT_NE(made, std::string::npos);
+    ASSERT_NE(toggled, std::string::npos) << "the commands ran once the report was made";
+    EXPECT_LT(made, toggled);
+    EXPECT_LT(toggled, ended);
+    EXPECT_TRUE(prompts->warnings.empty()) << "after \"Beenden\" the manual route's box is not shown";
+}
+
 TEST_F(ReportTest, AReportThatCannotBeWrittenIsShownAndLogged) {
     auto app = make_app();
     prompts->yes_answer = true;

@@ -22,9 +22,10 @@ using platform::RegValue;
 class SetupWizardTest : public AppTest {
 protected:
     ui::SetupWizardWindow* wizard() { return AppProbe(*app).setup_wizard_window(); }
-    // Runs the start, which plans its delayed steps, and leaves the loop at once.
+    // Runs the start, which plans its delayed steps, and leaves the loop at
+    // once without quitting, so the test goes on with a running program.
     void start_and_leave_loop(bool show_headlines) {
-        QTimer::singleShot(0, [this] { app->quit_app(); });
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
         app->start(show_headlines);
     }
     void open_from_menu() {
@@ -82,9 +83,12 @@ TEST_F(SetupWizardTest, QuittingWithTheWizardOpenEndsTheMainLoop) {
         QCoreApplication::exit(1);
     });
     guard.start(10000);
-    start_and_leave_loop(false);
+    QTimer::singleShot(0, [this] { app->quit_app(); });
+    app->start(false);
     EXPECT_FALSE(loop_stuck);
-    EXPECT_FALSE(wizard()->isVisible());
+    const std::string text = log.text();
+    EXPECT_EQ(text.substr(text.rfind('\n', text.size() - 2) + 20), " | INFO | MainThread | App beendet\n")
+        << "quitting does not close the wizard, which would count as the user's answer";
 }
 
 TEST_F(SetupWizardTest, ASecondStartWithTheWizardDoneOpensNone) {
@@ -115,6 +119,7 @@ TEST_F(SetupWizardTest, OpenedFromTheMenuItShowsTheSettingsAndClosingChangesNoth
                                   }));
     EXPECT_EQ(wizard()->requests_box().count(), static_cast<int>(REQUESTS_PER_DAY_OPTIONS.size()));
     EXPECT_EQ(wizard()->topic_box(Topic::homes).text(), "Wohnungen");
+    EXPECT_EQ(wizard()->autostart_box().text(), "Beim Anmelden starten") << "Windows is named on Windows only";
 
     ui::SetupWizardWindow* first = wizard();
     open_from_menu();

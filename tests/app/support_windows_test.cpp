@@ -23,6 +23,14 @@ protected:
         ASSERT_NE(button, nullptr) << label;
         button->click();
     }
+    // Runs the interface queue until the checksum report replaced the placeholder.
+    static void wait_for_report(ui::TextWindow* window) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (text_of(window).find("Diese Seite zeigt") == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+    }
 };
 
 TEST_F(SupportWindowsTest, DiagnosticsShowTheStateOfNowAndItsButtonsWork) {
@@ -73,11 +81,7 @@ TEST_F(SupportWindowsTest, ChecksumsArriveFromAThreadOfTheirOwn) {
     EXPECT_EQ(text_of(window), "Sicherheit / Prüfsummen\n\nPrüfsummen werden berechnet ...");
 
     click(window, "Aktualisieren");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (text_of(window).find("Diese Seite zeigt") == std::string::npos &&
-           std::chrono::steady_clock::now() < deadline) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
+    wait_for_report(window);
     const std::string text = text_of(window);
     EXPECT_NE(text.find("Aktuell laufende Programmdatei\nPfad: " + platform::executable_path().string() +
                         "\nSHA-256: "),
@@ -89,6 +93,32 @@ TEST_F(SupportWindowsTest, ChecksumsArriveFromAThreadOfTheirOwn) {
     // A computation under way when the program goes is stopped, not awaited in full.
     click(window, "Aktualisieren");
     app.reset();
+}
+
+TEST_F(SupportWindowsTest, OnlyAFinishedChecksumReportIsCopied) {
+    auto app = make_app();
+    app->show_security_window();
+    ui::TextWindow* window = AppProbe(*app).security_window();
+    ASSERT_NE(window, nullptr);
+    QPushButton* copy = window->button(QStringLiteral("Text kopieren"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(copy->isEnabled()) << "while the checksums are computed";
+    copy->click();
+    EXPECT_TRUE(prompts->clipboard.empty()) << "the placeholder is no report";
+
+    wait_for_report(window);
+    EXPECT_TRUE(copy->isEnabled());
+    copy->click();
+    ASSERT_EQ(prompts->clipboard.size(), 1U);
+    EXPECT_TRUE(prompts->clipboard[0].starts_with("Sicherheit / Prüfsummen\n\nDiese Seite zeigt"))
+        << prompts->clipboard[0];
+    EXPECT_EQ(prompts->clipboard[0] + "\n", text_of(window)) << "the text without its final line feed";
+
+    click(window, "Aktualisieren");
+    EXPECT_FALSE(copy->isEnabled()) << "a new computation takes the report away again";
+    window->close();
+    app->show_security_window();
+    EXPECT_FALSE(copy->isEnabled()) << "reopening computes anew";
 }
 
 TEST_F(SupportWindowsTest, TheLogWindowReadsTheLogFileAndNamesIt) {

@@ -61,6 +61,20 @@ TEST_F(CheckSchedulerTest, PlansThePlannedTimeWithItsJitterAndRunsTheCheckWhenDu
     EXPECT_TRUE(timers.pending_delays().empty());
 }
 
+TEST_F(CheckSchedulerTest, AFixedIntervalPlansEveryCheckThatFarAheadWithoutAProfileButKeepsAPause) {
+    const testing::LogTail log;
+    scheduler.set_fixed_interval(std::chrono::seconds(20));
+    scheduler.plan_next(10);  // no profile in the folder: none is read
+    EXPECT_EQ(due_in_ms(), 20000);
+    EXPECT_TRUE(log.logged("INFO", "Nächste Abfrage geplant | ziel=2026-12-15T09:05:20 | festes_intervall=20s"));
+    timers.advance(20000);
+    EXPECT_EQ(due, 1);
+
+    scheduler.hold_off(std::chrono::minutes(5));
+    scheduler.plan_next(10);
+    EXPECT_EQ(due_in_ms(), 5 * 60 * 1000LL) << "the site's pause still holds";
+}
+
 TEST_F(CheckSchedulerTest, APauseTheSiteAskedForMovesTheNextCheckAtMostADay) {
     write_profile(folder.path(), 10);
     const testing::LogTail log;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 namespace tevlo::app {
 namespace {
 
@@ -20,6 +23,21 @@ TEST(SiteAddresses, FormedFromTheTwoBaseAddresses) {
         EXPECT_EQ(site.WEBSITE_VERSIONS_URL, "http://127.0.0.1:8081/tevlo-software/TevloNewsTray/versions.txt");
         EXPECT_EQ(site.WEBSITE_VERSIONS_PAGE_URL, "http://127.0.0.1:8081/tevlo-software/TevloNewsTray/versions.html");
         EXPECT_EQ(site.KNOWN_ENTRY_TIMES_URL, "http://127.0.0.1:8081/tevlo-software/TevloNewsTray/entry-times.json");
+    }
+}
+
+TEST(CheckIntervalOverride, OnlyWholeSecondsFromFiveToADay) {
+    const struct {
+        std::string text;
+        std::optional<long long> seconds;
+    } cases[] = {
+        {"20", 20}, {"5", 5}, {"86400", 86400}, {"4", std::nullopt}, {"86401", std::nullopt},
+        {"", std::nullopt}, {"20s", std::nullopt}, {" 20", std::nullopt}, {"-20", std::nullopt},
+        {"2.5", std::nullopt}, {"99999999999999999999", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto interval = parse_check_interval(c.text);
+        EXPECT_EQ(interval ? std::optional<long long>(interval->count()) : std::nullopt, c.seconds) << c.text;
     }
 }
 

@@ -5,7 +5,9 @@
 #include "support/text_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <fstream>
 #include <regex>
 #include <thread>
 
@@ -90,6 +92,30 @@ TEST_F(LoggerTest, RotatesAtTheSizeLimitAndKeepsFiveOldFiles) {
     EXPECT_FALSE(fs::exists(main_file.string() + ".6"));
     EXPECT_LT(fs::file_size(main_file), LOG_MAX_BYTES);
     EXPECT_EQ(read_file(main_file).rfind("\xEF\xBB\xBF", 0), 0U);
+}
+
+TEST_F(LoggerTest, EveryLogFileIsTheUsersAlone) {
+    const fs::perms owner_only = fs::perms::owner_read | fs::perms::owner_write;
+    const mode_t before = ::umask(022);
+    // A log an earlier version left readable by others.
+    std::ofstream(main_file, std::ios::binary) << "\xEF\xBB\xBF";
+    fs::permissions(main_file, fs::perms::group_read | fs::perms::others_read, fs::perm_options::add);
+    {
+        Logger logger(main_file);
+        const std::string filler(999, 'x');
+        for (int i = 0; i < 1100; ++i) {
+            logger.info("%s", filler);
+        }
+    }
+    const fs::path other = dir / "anderes.log";
+    Logger(other).info("neu angelegt");
+    ::umask(before);
+
+    const fs::path rotated = main_file.string() + ".1";
+    ASSERT_TRUE(fs::exists(rotated));
+    EXPECT_EQ(fs::status(rotated).permissions(), owner_only);
+    EXPECT_EQ(fs::status(main_file).permissions(), owner_only);
+    EXPECT_EQ(fs::status(other).permissions(), owner_only);
 }
 
 TEST_F(LoggerTest, ALogThatCannotBeOpenedFallsBackToAPerProcessFile) {

@@ -54,6 +54,23 @@ TEST(UiQueue, WakesOnlyWhenTheFirstTaskArrives) {
     EXPECT_EQ(wakes, 2) << "no waker, no wake";
 }
 
+TEST(UiQueue, ClosingDropsWhatIsQueuedAndWhatComesLaterAndEndsTheDrainUnderWay) {
+    UiQueue queue;
+    int wakes = 0;
+    queue.set_waker([&] { ++wakes; });
+    std::vector<std::string> ran;
+    queue.push([&] {
+        ran.push_back("vor dem Schließen");
+        queue.close();
+    });
+    queue.push([&] { ran.push_back("schon eingereiht"); });
+    queue.drain([] {});
+    queue.push([&] { ran.push_back("danach eingereiht"); });
+    queue.drain([] {});
+    EXPECT_EQ(ran, std::vector<std::string>{"vor dem Schließen"});
+    EXPECT_EQ(wakes, 1);
+}
+
 TEST(CommandLine, KnownFlagsAndRejectedArguments) {
     struct Case {
         std::vector<std::string> arguments;

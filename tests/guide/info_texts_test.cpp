@@ -128,12 +128,17 @@ TEST(HelpText, TheTrayBulletsFollowTheRealMenuInOrder) {
     EXPECT_THAT(bullet_labels, ElementsAreArray(menu_labels));
     EXPECT_THAT(section(help_text(), "Rechtsklick auf das Tray-Symbol:"),
                 ::testing::AllOf(::testing::Contains("- Jetzt abfragen: startet sofort einen zusätzlichen Abruf."),
+                                 // As the switch does: a sample on every click, whichever way it goes.
+                                 ::testing::Contains("- Sound bei neuen Einträgen: schaltet die Ansage neuer Einträge "
+                                                     "ein oder aus; der Schalter spielt beim Anklicken immer sofort "
+                                                     "eine Probe ab, auch beim Ausschalten."),
                                  ::testing::Contains("- Beenden: schließt die Anwendung kontrolliert.")));
 }
 
 TEST(HelpText, NamesTheStoredLimitTheFairUseAndTheReminder) {
     const std::string help = help_text();
-    EXPECT_THAT(lines_of(help), ::testing::Contains("Tevlo News Watcher läuft im Windows-System-Tray."));
+    EXPECT_THAT(lines_of(help), ::testing::Contains("Tevlo News Watcher läuft im System-Tray."))
+        << "Windows is named on Windows only";
     EXPECT_THAT(section(help, "Linksklick auf das Tray-Symbol:"),
                 ::testing::Contains(::testing::HasSubstr(
                     "- Gespeichert werden höchstens " + std::to_string(app::MAX_STORED_TIMELINE_ENTRY_COUNT) +

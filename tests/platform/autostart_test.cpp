@@ -1,5 +1,7 @@
 #include "platform/autostart.h"
 
+#include "platform/linux/desktop_entry.h"
+#include "support/run_program.h"
 #include "support/temp_home.h"
 #include "support/text_files.h"
 
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,6 +78,84 @@ TEST(Autostart, ThePlacesFollowTheXdgFolders) {
 TEST(Autostart, TheCommandIsTheRunningProgramResolvedAndQuoted) {
     const std::string command = open_system_autostart()->autostart_command();
     EXPECT_EQ(command, "\"" + fs::canonical("/proc/self/exe").string() + "\"");
+}
+
+TEST(Autostart, TheExecValueQuotesThePathByTheDesktopEntryRules) {
+    const struct {
+        const char* what;
+        std::string program;
+        std::string exec;
+    } cases[] = {
+        {"plain", "/opt/tevlo/tevlo-news-watcher", R"("/opt/tevlo/tevlo-news-watcher")"},
+        {"blanks and umlauts", "/home/jürgen/Mein Ordner/tevlo", R"("/home/jürgen/Mein Ordner/tevlo")"},
+        // A backslash before " ` $ \ for the quoting, each backslash doubled for the string.
+        {"quotes", R"(/x/"a"/tevlo)", R"("/x/\\"a\\"/tevlo")"},
+        {"dollar and backquote", "/x/$HOME/`id`", R"("/x/\\$HOME/\\`id\\`")"},
+        {"backslash", R"(/x/a\b)", R"("/x/a\\\\b")"},
+        {"percent", "/x/100%/tevlo", R"("/x/100%%/tevlo")"},
+        {"line feed and tab", "/x/zwei\nZeilen\tTab", R"("/x/zwei\nZeilen\tTab")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(desktop_exec_value(c.program), c.exec);
+    }
+}
+
+// The desktop's own launcher reads the entry: the stand-in it starts prints
+// the path it was started by.
+TEST(Autostart, ADesktopStartsExactlyTheProgramTheEntryNames) {
+    const testing::TempHome home;
+    const fs::path folder = home.path() / "Jürgens \"Ordner\" $HOME `id` a\\b; c'd\nzweite Zeile";
+    fs::create_directories(folder);
+    const fs::path program = folder / "tevlo-news-watcher";
+    std::ofstream(program) << "#!/bin/sh\nprintf '%s' \"$0\"\n";
+    fs::permissions(program, fs::perms::owner_all);
+    const fs::path entry = home.path() / "eintrag.desktop";
+    std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Tevlo News Watcher\nExec="
+                         << desktop_exec_value(program.string()) << "\n";
+
+    const testing::ProgramResult valid = testing::run_program({"desktop-file-validate", entry.string()});
+    EXPECT_EQ(valid.status, 0) << valid.output;
+    const testing::ProgramResult started = testing::run_program({"gio", "launch", entry.string()});
+    EXPECT_EQ(started.status, 0) << started.output;
+    EXPECT_EQ(started.output, program.string());
+}
+
+TEST(Autostart, TheOwnEntryIsValidAndStartsTheRunningProgram) {
+    const testing::TempHome home;
+    const auto autostart = open_system_autostart();
+    const std::optional<std::string> text = autostart->own_entry_text();
+    ASSERT_TRUE(text.has_value());
+    const fs::path entry = home.path() / entry_name;
+    std::ofstream(entry) << *text;
+    const testing::ProgramResult valid = testing::run_program({"desktop-file-validate", entry.string()});
+    EXPECT_EQ(valid.status, 0) << valid.output;
+    EXPECT_EQ(desktop_entry_exec(entry), desktop_exec_value(fs::canonical("/proc/self/exe").string()));
+}
+
+TEST(Autostart, WhatTheStartupEntryStartsIsItsExecAsADesktopReadsIt) {
+    const struct {
+        const char* what;
+        std::optional<std::string> content;
+        std::optional<std::string> command;
+    } cases[] = {
+        {"no entry", std::nullopt, std::nullopt},
+        {"an installed copy", "[Desktop Entry]\nType=Application\nExec=\"/opt/tevlo/tevlo-news-watcher\"\n",
+         "\"/opt/tevlo/tevlo-news-watcher\""},
+        {"string escapes", "[Desktop Entry]\nExec=\"/x/\\\\$HOME\"\\s--flagge\n", "\"/x/\\$HOME\" --flagge"},
+        {"no Exec", "[Desktop Entry]\nType=Application\nName=Tevlo News Watcher\n", std::nullopt},
+        {"not a desktop entry", "kein Eintrag\n", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const testing::TempHome home;
+        const auto autostart = open_system_autostart();
+        if (c.content) {
+            fs::create_directories(autostart->startup_entry_path().parent_path());
+            std::ofstream(autostart->startup_entry_path()) << *c.content;
+        }
+        EXPECT_EQ(autostart->startup_entry_command(), c.command);
+    }
 }
 
 timespec file_time(long long seconds, long nanoseconds) { return {static_cast<time_t>(seconds), nanoseconds}; }

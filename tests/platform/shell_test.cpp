@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,7 +50,7 @@ class ShellTest : public ::testing::Test {
 protected:
     ShellTest() : old_path(std::getenv("PATH") ? std::getenv("PATH") : "") {
         fs::create_directories(bin);
-        for (const char* name : {"xdg-open", "xdg-email", "recorder"}) {
+        for (const char* name : {"xdg-open", "xdg-email", "recorder", "editor"}) {
             write_script(name, records(name, "printf '%s\\0' \"$@\""));
         }
         setenv("PATH", (bin.string() + ":" + old_path).c_str(), 1);
@@ -133,16 +134,27 @@ TEST_F(ShellTest, ProgramsWithAFolderAreStartedDirectlyAndThunderbirdIsFoundOnTh
     EXPECT_EQ(shell->find_thunderbird(), bin / "thunderbird") << "only an executable file counts";
 }
 
+// A desktop entry whose program is the stand-in of that name, and the types
+// it names; on its desktop it is the chosen program for each of them.
+struct DesktopProgram {
+    const char* name;
+    const char* types;
+};
+const DesktopProgram text_editor{"editor", "text/plain;"};
+const DesktopProgram mailer{"recorder", "message/rfc822;x-scheme-handler/mailto;"};
+
 // GIO reads the desktop's folders once per process, so each desktop gets a
 // child process of its own. The child reports 'y' or 'n' per request.
-std::string in_desktop(const fs::path& home, bool with_mailer, const std::function<std::string()>& requests) {
+std::string in_desktop(const fs::path& home, const std::vector<DesktopProgram>& programs,
+                       const std::function<std::string()>& requests) {
     testing::ForkPipe answer;
     const pid_t child = fork();
     if (child == 0) {
         answer.close_read();
-        const fs::path data = home / (with_mailer ? "mit" : "ohne");
+        const fs::path data = home / ("desktop-" + std::to_string(getpid()));
         const fs::path system = home / "system";
         fs::create_directories(data / "applications");
+        fs::create_directories(data / "config");
         fs::create_directories(system);
         // The system's type database, but none of the system's applications.
         std::error_code ignored;
@@ -150,16 +162,20 @@ std::string in_desktop(const fs::path& home, bool with_mailer, const std::functi
         setenv("XDG_DATA_HOME", data.c_str(), 1);
         setenv("XDG_DATA_DIRS", system.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (data / "config").c_str(), 1);
-        if (with_mailer) {
-            std::ofstream(data / "applications" / "tevlo-test-mailer.desktop")
-                << "[Desktop Entry]\nType=Application\nName=Testpost\nExec=recorder %u\n"
-                   "MimeType=message/rfc822;x-scheme-handler/mailto;\n";
-            // The user's choice, as a desktop's settings write it.
-            fs::create_directories(data / "config");
-            std::ofstream(data / "config" / "mimeapps.list")
-                << "[Default Applications]\nmessage/rfc822=tevlo-test-mailer.desktop\n"
-                   "x-scheme-handler/mailto=tevlo-test-mailer.desktop\n";
+        // The user's choices, as a desktop's settings write them.
+        std::ofstream choices(data / "config" / "mimeapps.list");
+        choices << "[Default Applications]\n";
+        for (const DesktopProgram& program : programs) {
+            const std::string id = std::string("tevlo-test-") + program.name + ".desktop";
+            std::ofstream(data / "applications" / id)
+                << "[Desktop Entry]\nType=Application\nName=" << program.name << "\nExec=" << program.name
+                << " %u\nMimeType=" << program.types << "\n";
+            std::istringstream types(program.types);
+            for (std::string type; std::getline(types, type, ';');) {
+                choices << type << "=" << id << "\n";
+            }
         }
+        choices.close();
         for (const char c : requests()) answer.write_byte(c);
         _exit(0);
     }
@@ -171,16 +187,18 @@ std::string in_desktop(const fs::path& home, bool with_mailer, const std::functi
     return answers;
 }
 
-TEST_F(ShellTest, FilesAndLinksOpenOnlyWhenTheDesktopHasAProgramForThem) {
+TEST_F(ShellTest, FilesAndLinksOpenOnlyWithAProgramThatNamesTheirType) {
     const fs::path draft = home.path() / "Bericht vom 1. Mai.eml";
     std::ofstream(draft) << "To: a@b.example\r\nSubject: x\r\n\r\nText\r\n";
     const std::string link = "mailto:support@tevlo-software.example?subject=Fehlerbericht%20Tevlo";
     const auto both = [&] {
         return std::string(1, shell->open_file(draft) ? 'y' : 'n') + (shell->open_link(link) ? 'y' : 'n');
     };
-    EXPECT_EQ(in_desktop(home.path(), false, both), "nn") << "no program, no claim";
+    EXPECT_EQ(in_desktop(home.path(), {}, both), "nn") << "no program, no claim";
+    // GIO would hand the mail to the text editor, since a mail is a kind of text.
+    EXPECT_EQ(in_desktop(home.path(), {text_editor}, both), "nn") << "an editor that reads mails as text";
 
-    EXPECT_EQ(in_desktop(home.path(), true, [&] {
+    EXPECT_EQ(in_desktop(home.path(), {text_editor, mailer}, [&] {
                   const std::string opened(1, shell->open_file(draft) ? 'y' : 'n');
                   const Args file_args = received("recorder");
                   const std::string linked(1, shell->open_link(link) ? 'y' : 'n');

@@ -20,6 +20,7 @@ protected:
         .command = "\"/opt/tevlo/tevlo-news-watcher\"",
         .startup_entry = "/home/anna/.config/autostart/tevlo-news-watcher.desktop",
         .startup_entry_exists = false,
+        .startup_entry_command = std::nullopt,
         .installed_entry = "/usr/share/applications/tevlo-news-watcher.desktop",
         .installed_entry_exists = true,
     };
@@ -44,6 +45,7 @@ TEST_F(RegistrySnapshot, AUserWithAutostartOffSeesEveryValueSortedAndTheEntriesN
               "Autostart-Befehl: \"/opt/tevlo/tevlo-news-watcher\"\n"
               "Autostart-Startup-Ordner: /home/anna/.config/autostart/tevlo-news-watcher.desktop\n"
               "Autostart-Startup-Ordner vorhanden: False\n"
+              "Autostart-Startup-Ordner startet: (kein Eintrag)\n"
               "Startmenue-Verknuepfung: /usr/share/applications/tevlo-news-watcher.desktop\n"
               "Startmenue-Verknuepfung vorhanden: True\n"
               "\n"
@@ -77,6 +79,29 @@ TEST_F(RegistrySnapshot, MissingKeysAreReportedAndTheEnabledBytesReadAsHex) {
     EXPECT_NE(text.find("StartupApproved\\Run\nTevlo News Watcher = 02 00 00 00 00 00 00 00 00 00 00 00\n"),
               std::string::npos)
         << "names are found whatever their case\n" << text;
+}
+
+TEST_F(RegistrySnapshot, TheStartupEntryLineSaysWhatTheEntryThereStarts) {
+    const struct {
+        const char* what;
+        bool exists;
+        std::optional<std::string> command;
+        std::string line;
+    } cases[] = {
+        {"none", false, std::nullopt, "(kein Eintrag)"},
+        {"an entry", true, "\"/opt/tevlo/tevlo-news-watcher\"", "\"/opt/tevlo/tevlo-news-watcher\""},
+        {"without a readable command", true, std::nullopt, "(nicht lesbar)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AutostartFacts facts = autostart;
+        facts.startup_entry_exists = c.exists;
+        facts.startup_entry_command = c.command;
+        EXPECT_NE(registry_snapshot_text(*hive, facts, now)
+                      .find("\nAutostart-Startup-Ordner vorhanden: " + std::string(c.exists ? "True" : "False") +
+                            "\nAutostart-Startup-Ordner startet: " + c.line + "\n"),
+                  std::string::npos);
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "support/text_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <nlohmann/json.hpp>
 #include <zip.h>
 
@@ -79,6 +80,23 @@ TEST_F(ReportFiles, TheZipHoldsTheSnapshotThenTheFilesThatExistEveryOneDeflated)
     EXPECT_NE(check.output.find("No errors detected"), std::string::npos) << check.output;
 }
 
+// They carry the settings, the log and the archive, which are the user's alone.
+TEST_F(ReportFiles, TheZipAndTheDraftAreTheUsersAlone) {
+    const fs::path draft = home.path() / "bericht.eml";
+    const mode_t before = ::umask(022);
+    for (const char* what : {"new", "replacing a report of the same second that others may read"}) {
+        SCOPED_TRACE(what);
+        write_report_zip(zip_path, "x\n", log_file, archive_file);
+        write_mail_draft(draft, {.to = "a@b.example", .subject = "s", .body = "b", .attachment = zip_path});
+        for (const fs::path& file : {zip_path, draft}) {
+            EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write) << file;
+            fs::permissions(file, fs::perms::group_read | fs::perms::others_read, fs::perm_options::add);
+        }
+    }
+    ::umask(before);
+    EXPECT_EQ(members_of(zip_path), (std::vector<Member>{{"registry.txt", "x\n", true}}));
+}
+
 TEST_F(ReportFiles, AFolderThatCannotBeWrittenFailsWithTheReason) {
     // A file where the folder should be stops every user, root included.
     std::ofstream(home.path() / "kein-ordner") << "x";
@@ -97,6 +115,16 @@ TEST_F(ReportFiles, AFolderThatCannotBeWrittenFailsWithTheReason) {
                                   {.to = "a@b.example", .subject = "s", .body = "b", .attachment = folder / "z.zip"}),
                  ReportError)
         << "a missing attachment";
+}
+
+TEST_F(ReportFiles, ALogThatCannotBeReadFailsWithTheReasonInGermanWords) {
+    fs::create_directories(log_file);
+    try {
+        write_report_zip(zip_path, "x\n", log_file, archive_file);
+        ADD_FAILURE() << "the report was written";
+    } catch (const ReportError& error) {
+        EXPECT_EQ(std::string(error.what()), log_file.string() + " konnte nicht gelesen werden: ist ein Ordner");
+    }
 }
 
 // A mail parser of another make reads the draft back: the headers, the text

@@ -23,6 +23,7 @@ TEST(DiagnosticsText, AFreshInstallationLineByLine) {
         .autostart = {.command = "\"/opt/tevlo/tevlo-news-watcher\"",
                       .startup_entry = "/home/anna/.config/autostart/tevlo-news-watcher.desktop",
                       .startup_entry_exists = false,
+                      .startup_entry_command = std::nullopt,
                       .installed_entry = "/usr/share/applications/tevlo-news-watcher.desktop",
                       .installed_entry_exists = true},
         .last_check_iso = "",
@@ -47,6 +48,7 @@ TEST(DiagnosticsText, AFreshInstallationLineByLine) {
               "- Erwarteter Run-Befehl: \"/opt/tevlo/tevlo-news-watcher\"\n"
               "- Startup-Ordner-Link: /home/anna/.config/autostart/tevlo-news-watcher.desktop\n"
               "- Startup-Ordner-Link vorhanden: nein\n"
+              "- Startup-Ordner-Link startet: (kein Eintrag)\n"
               "- Startmenü-Link vorhanden: ja\n"
               "\n"
               "Letzte Laufzeitdaten:\n"
@@ -133,6 +135,20 @@ TEST_F(SupportFiles, TheLogWindowShowsTheFileWithoutItsByteOrderMark) {
     fs::create_directories(log);
     EXPECT_TRUE(log_window_text(log).starts_with("Das Protokoll konnte nicht gelesen werden.\n\n"))
         << log_window_text(log);
+}
+
+// Reading this file fails with the system's "Input/output error": nothing is
+// mapped at its first address.
+const fs::path UNREADABLE_FILE = "/proc/self/mem";
+
+TEST_F(SupportFiles, WhatCannotBeReadIsNamedInGermanWords) {
+    const fs::path folder = home.path() / "ordner";
+    fs::create_directories(folder);
+    EXPECT_EQ(sha256_text_for_path(UNREADABLE_FILE), "(nicht lesbar: Lesefehler)");
+    EXPECT_EQ(log_window_text(UNREADABLE_FILE), "Das Protokoll konnte nicht gelesen werden.\n\nGrund: Lesefehler");
+    EXPECT_EQ(log_window_text(folder), "Das Protokoll konnte nicht gelesen werden.\n\nGrund: ist ein Ordner");
+    EXPECT_EQ(scan_log_excerpt(UNREADABLE_FILE), "Nicht lesbar: Lesefehler");
+    EXPECT_EQ(scan_log_excerpt(folder), "Nicht lesbar: ist ein Ordner");
 }
 
 }  // namespace

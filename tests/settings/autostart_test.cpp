@@ -1,5 +1,6 @@
 #include "settings/registry_store.h"
 
+#include "platform/linux/desktop_entry.h"
 #include "support/log_tail.h"
 #include "support/temp_home.h"
 #include "support/text_files.h"
@@ -138,16 +139,32 @@ TEST_F(AutostartTest, OffOnAFreshHomeNeedsNothingToRemove) {
     EXPECT_FALSE(warned()) << log.text();
 }
 
-TEST_F(AutostartTest, WithoutAnInstalledEntryOnlyTheRegistryValuesAreWritten) {
+// No desktop reads the Run value: without an installed entry to copy, the
+// program's own entry starts the running program, replacing what an earlier
+// installation left there.
+TEST_F(AutostartTest, WithoutAnInstalledEntryTheProgramsOwnEntryStartsTheRunningProgram) {
+    for (const char* before : {"", "[Desktop Entry]\nExec=\"/opt/entfernt/tevlo-news-watcher\"\n"}) {
+        SCOPED_TRACE(before);
+        if (*before != '\0') {
+            fs::create_directories(startup_entry.parent_path());
+            std::ofstream(startup_entry) << before;
+        }
+        apply(true);
+        EXPECT_EQ(testing::read_file(startup_entry), places->own_entry_text());
+        EXPECT_EQ(platform::desktop_entry_exec(startup_entry),
+                  platform::desktop_exec_value(fs::canonical("/proc/self/exe").string()));
+        EXPECT_EQ(value(folder_approved_key, shortcut_name), enabled_bytes);
+        EXPECT_EQ(value(run_key, run_name), RegValue::text(places->autostart_command()));
+        EXPECT_EQ(value(run_approved_key, run_name), enabled_bytes);
+
+        apply(false);
+        expect_all_off();
+    }
+    // An installation that comes later puts its own entry in place.
+    install_entry();
     apply(true);
-    EXPECT_TRUE(log.logged("WARNING", "Startup-Ordner-Verknuepfung konnte nicht angelegt werden | "
-                                      "startmenue_verknuepfung_fehlt=" +
-                                          (home.data_dir() / "applications" / "tevlo-news-watcher.desktop").string()))
-        << log.text();
-    EXPECT_FALSE(fs::exists(startup_entry));
-    EXPECT_EQ(value(folder_approved_key, shortcut_name), std::nullopt);
-    EXPECT_EQ(value(run_key, run_name), RegValue::text(places->autostart_command()));
-    EXPECT_EQ(value(run_approved_key, run_name), enabled_bytes);
+    expect_all_on();
+    EXPECT_FALSE(warned()) << log.text();
 }
 
 TEST_F(AutostartTest, AnOlderStartupEntryIsReplacedByTheInstalledOneWithItsTimes) {
@@ -164,17 +181,6 @@ TEST_F(AutostartTest, AnOlderStartupEntryIsReplacedByTheInstalledOneWithItsTimes
     EXPECT_EQ(copied.st_mtim.tv_sec, 1650000000);
     EXPECT_EQ(copied.st_atim.tv_sec, 1700000000);
     expect_all_on();
-}
-
-TEST_F(AutostartTest, WithoutAnInstalledEntryAnExistingStartupEntryStays) {
-    fs::create_directories(startup_entry.parent_path());
-    std::ofstream(startup_entry) << "[Desktop Entry]\nExec=selbst-angelegt\n";
-
-    apply(true);
-
-    EXPECT_EQ(testing::read_file(startup_entry), "[Desktop Entry]\nExec=selbst-angelegt\n");
-    EXPECT_EQ(value(folder_approved_key, shortcut_name), enabled_bytes);
-    EXPECT_FALSE(warned()) << log.text();
 }
 
 TEST_F(AutostartTest, TheEnabledBytesReplaceADisabledApproval) {

@@ -75,12 +75,9 @@ protected:
     std::function<news::NewsFetchResult(const news::FetchRequest&)> fetch = [](const news::FetchRequest& request) {
         return news::fetch_latest_articles(request);
     };
-    // Where the update check looks for the versions text; read when a check
-    // starts, so a test may point it at a server of its own.
+    // Where the update check looks for the versions text; read when the
+    // application is made, so a test may point it at a server of its own.
     std::string versions_url = site().WEBSITE_VERSIONS_URL;
-    updates::UpdateChecker::Worker update_check = [this](std::stop_token stop) {
-        return updates::check_for_updates(versions_url, std::move(stop));
-    };
     // What the application showed and asked; answered as scripted.
     testing::ScriptedPrompts* prompts = nullptr;
     // What the application opened on the desktop.
@@ -106,7 +103,10 @@ protected:
             // The system's own, pointed into the temporary home.
             .autostart = platform::open_system_autostart(),
             .fetch = fetch,
-            .check_for_updates = update_check,
+            // A stopped check's thread may outlive the test; it keeps its own copy.
+            .check_for_updates = [url = versions_url](std::stop_token stop) {
+                return updates::check_for_updates(url, std::move(stop));
+            },
         });
     }
     // Lets the interface thread run what workers queued, until `line` is

@@ -3,6 +3,7 @@
 #include "core/user_prompts.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -16,6 +17,8 @@ struct ScriptedPrompts : app::UserPrompts {
     std::optional<std::filesystem::path> save_answer;
     bool yes_answer = false;
     bool clipboard_fails = false;
+    // Runs whenever something is put on the clipboard, to act meanwhile.
+    std::function<void()> while_copying;
 
     std::vector<std::string> infos;
     std::vector<std::string> warnings;
@@ -37,6 +40,9 @@ struct ScriptedPrompts : app::UserPrompts {
         return save_answer;
     }
     void copy_to_clipboard(const std::string& text) override {
+        if (while_copying) {
+            while_copying();
+        }
         if (clipboard_fails) {
             throw std::runtime_error("Zwischenablage belegt");
         }

@@ -30,5 +30,24 @@ TEST(WrappedText, WrapsAtWordsToTheWidthItIsGiven) {
     EXPECT_LE(text.heightForWidth(150), one_line);
 }
 
+TEST(WrappedText, ItsMinimumHeightIsWhatItTakesInTheWidestColumn) {
+    WrappedText text;
+    text.setFont(text_font(10));
+    text.set_text("Sturmflutwarnung: Fähre nach Tevlo fällt am Dienstag aus, Pendler sollen sich auf Mittwoch einstellen");
+    const int one_line = text.heightForWidth(4000);
+    EXPECT_EQ(text.minimumSizeHint().height(), one_line);
+    EXPECT_GT(text.heightForWidth(150), one_line) << "the narrow layout in between changes nothing";
+    EXPECT_EQ(text.minimumSizeHint().height(), one_line);
+
+    text.set_text(QStringLiteral("Sturmflutwarnung:\u2028Fähre fällt aus"));
+    EXPECT_EQ(text.minimumSizeHint().height(), text.heightForWidth(4000)) << "a new text";
+    EXPECT_GT(text.minimumSizeHint().height(), one_line) << "two lines of their own";
+
+    const int small = text.minimumSizeHint().height();
+    text.setFont(text_font(16));
+    EXPECT_GT(text.minimumSizeHint().height(), small) << "a larger font";
+    EXPECT_EQ(text.minimumSizeHint().height(), text.heightForWidth(4000));
+}
+
 }  // namespace
 }  // namespace tevlo::ui

@@ -1,5 +1,6 @@
 #include "ui/hover_tip.h"
 
+#include <QApplication>
 #include <QEnterEvent>
 #include <QFontMetrics>
 #include <QImage>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace tevlo::ui {
 namespace {
@@ -21,6 +23,14 @@ void enter(QWidget& widget) {
 void leave(QWidget& widget) {
     QEvent event(QEvent::Leave);
     QCoreApplication::sendEvent(&widget, &event);
+}
+
+int open_tip_windows() {
+    int count = 0;
+    for (const QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && top->windowType() == Qt::ToolTip) ++count;
+    }
+    return count;
 }
 
 class HoverTipTest : public ::testing::Test {
@@ -106,6 +116,64 @@ TEST_F(HoverTipTest, TheTipGoesWithItsWidget) {
     const QPointer<QFrame> reopened = tip->window();
     widget.reset();
     EXPECT_TRUE(reopened.isNull());
+}
+
+TEST_F(HoverTipTest, OneTipAtATimeAndAChildsTipTakesOverFromItsParents) {
+    auto* child = new QWidget(widget.get());
+    child->setGeometry(10, 10, 60, 20);
+    child->show();
+    auto* child_tip = new HoverTip(child, "Eintrag öffnen und als gelesen markieren.");
+    QWidget other;
+    other.setGeometry(400, 80, 100, 30);
+    other.show();
+    HoverTip other_tip(&other, "Archivierte Einträge ein- oder ausblenden.");
+
+    // The pointer enters the parent first, then the child under it.
+    enter(*widget);
+    enter(*child);
+    EXPECT_TRUE(child_tip->is_shown());
+    EXPECT_FALSE(tip->is_shown()) << "the parent's tip gives way";
+    EXPECT_EQ(open_tip_windows(), 1);
+
+    other_tip.show();
+    EXPECT_FALSE(child_tip->is_shown());
+    EXPECT_EQ(open_tip_windows(), 1);
+    leave(*child);
+    EXPECT_TRUE(other_tip.is_shown()) << "a tip already closed closes no other";
+
+    enter(*child);
+    delete child;
+    enter(*widget);
+    EXPECT_TRUE(tip->is_shown()) << "a tip that went with its widget is forgotten";
+    EXPECT_FALSE(other_tip.is_shown());
+    EXPECT_EQ(open_tip_windows(), 1);
+}
+
+TEST_F(HoverTipTest, MarkupShowsAsTheCharactersItIsMadeOf) {
+    const std::vector<QString> texts = {
+        "Ressort <b>Jobs</b>: Eintrag öffnen.",
+        "<img src=\"https://news.tevlo.example/bild.png\">",
+        "<a href=\"https://news.tevlo.example/\">Startseite</a>",
+        "Titel: &lt;b&gt;Hafenfest&lt;/b&gt;",
+    };
+    const QColor paper(0xFF, 0xF8, 0xD8);
+    for (const QString& text : texts) {
+        tip->set_text(text);
+        enter(*widget);
+        ASSERT_TRUE(tip->is_shown());
+        // The label is as wide as the characters: drawn as such, their ink
+        // reaches its right end, while markup would show less.
+        const QImage picture = tip->window()->grab().toImage();
+        const QRect label = tip->label()->geometry();
+        int ink_right = -1;
+        for (int x = label.left(); x <= label.right(); ++x) {
+            for (int y = label.top(); y <= label.bottom(); ++y) {
+                if (picture.pixelColor(x, y) != paper) ink_right = x;
+            }
+        }
+        EXPECT_GE(ink_right, label.right() - 4) << text.toStdString();
+        leave(*widget);
+    }
 }
 
 }  // namespace

@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 namespace tevlo::updates {
 namespace {
@@ -132,6 +134,42 @@ TEST(UpdateChecker, StoppingEndsACheckThatWaitsOnASlowSiteAtOnceAndDeliversNothi
     EXPECT_FALSE(slow.answered()) << "the check ended while the site still held its answer back";
     slow.let_go();
     EXPECT_TRUE(deliveries.received.empty());
+}
+
+TEST(UpdateChecker, StoppingDoesNotWaitForACheckBusyReadingAndNothingArrivesWhenItEnds) {
+    // A long versions text being read pays no attention to the stop.
+    struct Reading {
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        std::promise<void> started;
+        std::promise<void> ended;
+        std::atomic<int> delivered = 0;
+    };
+    const auto reading = std::make_shared<Reading>();
+    {
+        UpdateChecker checker(
+            [reading](std::stop_token) {
+                reading->started.set_value();
+                reading->released.wait_for(seconds(30));
+                reading->ended.set_value();
+                return UpdateOutcome::found("2026.07.01", true);
+            },
+            [reading](UpdateOutcome) { ++reading->delivered; });
+        ASSERT_TRUE(checker.start("startup-update-check"));
+        reading->started.get_future().wait();
+        checker.stop();
+        EXPECT_FALSE(checker.running());
+    }
+    auto ended = reading->ended.get_future();
+    EXPECT_EQ(ended.wait_for(seconds(0)), std::future_status::timeout) << "stop() waited for the reading";
+    reading->release.set_value();
+    // The thread is gone once it no longer holds its copies of the worker.
+    const auto limit = steady_clock::now() + seconds(30);
+    while (reading.use_count() > 1 && steady_clock::now() < limit) {
+        std::this_thread::yield();
+    }
+    ASSERT_EQ(reading.use_count(), 1);
+    EXPECT_EQ(reading->delivered, 0);
 }
 
 }  // namespace

@@ -73,6 +73,43 @@ TEST(ParseVersionsText, KeepsValidLinesNewestFirstAndSplitsAtTheFirstTwoBars) {
     EXPECT_TRUE(parse_versions_text("# nur\n\n# Kommentare\n").empty());
 }
 
+std::string repeated(std::string_view piece, std::size_t times) {
+    std::string text;
+    text.reserve(piece.size() * times);
+    for (std::size_t i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
+TEST(ParseVersionsText, AVersionOfMoreThanAHundredCharactersMakesTheLineInvalid) {
+    const std::string hundred = repeated("1.", 50);
+    ASSERT_EQ(hundred.size(), MAX_VERSION_LENGTH);
+    const struct {
+        const char* name;
+        std::string line;
+        bool valid;
+    } cases[] = {
+        {"100 Zeichen", hundred + " | Titel | Text", true},
+        {"100 Zeichen zwischen Leerraum", " \t" + hundred + "  | Titel", true},
+        {"101 Zeichen", hundred + "1 | Titel | Text", false},
+        {"101 Zeichen ohne Titel", hundred + "1", false},
+        {"langer Titel und Text", "2026.7 | " + std::string(500, 'T') + " | " + std::string(5000, 'x'), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<VersionEntry> entries = parse_versions_text(c.line + "\n0.1 | Alt\n");
+        ASSERT_EQ(entries.size(), c.valid ? 2U : 1U);
+        EXPECT_EQ(entries.back().version, "0.1") << "the next line is read as ever";
+    }
+}
+
+TEST(ParseVersionsText, AFifteenMegabyteVersionIsNoValidLine) {
+    const std::string huge = "2026." + repeated("1.", 7'500'000) + " | Neu | Riesig\n";
+    EXPECT_TRUE(parse_versions_text(huge).empty());
+    const auto latest = latest_version_from_text(huge + "2026.06.05.2 | Wartung\n");
+    ASSERT_TRUE(latest);
+    EXPECT_EQ(latest->version, "2026.06.05.2");
+}
+
 TEST(LatestVersionEntry, TakesTheGreatestVersionAndTheFirstOnATie) {
     EXPECT_FALSE(latest_version_entry({}));
     const auto latest = latest_version_entry({{"2026.1", "alt", ""}, {"2026.2", "erste", ""}, {"2026.02", "zweite", ""}});

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <objbase.h>
+#include <objidl.h>
+#include <shlobj.h>
 
 
 namespace tevlo::app {
@@ -158,6 +161,35 @@ TEST_F(WindowsAutostartTest, WithoutTheStartMenuShortcutOnlyTheRunEntriesAreWrit
     EXPECT_EQ(value(run_approved_key, run_name), enabled_bytes);
     EXPECT_FALSE(fs::exists(startup));
     EXPECT_EQ(value(folder_approved_key, shortcut_name), std::nullopt);
+}
+
+// A real shortcut, saved by the shell's own object.
+void save_shortcut(const fs::path& file, const fs::path& target, const wchar_t* arguments) {
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IShellLinkW* link = nullptr;
+    ASSERT_TRUE(SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                           reinterpret_cast<void**>(&link))));
+    IPersistFile* persist = nullptr;
+    EXPECT_TRUE(SUCCEEDED(link->SetPath(target.c_str())));
+    EXPECT_TRUE(SUCCEEDED(link->SetArguments(arguments)));
+    EXPECT_TRUE(SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist))));
+    EXPECT_TRUE(SUCCEEDED(persist->Save(file.c_str(), TRUE)));
+    persist->Release();
+    link->Release();
+    if (SUCCEEDED(com)) {
+        CoUninitialize();
+    }
+}
+
+TEST_F(WindowsAutostartTest, WhatTheStartupShortcutStartsIsItsTargetWithItsArguments) {
+    EXPECT_EQ(places->startup_entry_command(), std::nullopt) << "no shortcut";
+    write_text(startup, shortcut_bytes);
+    EXPECT_EQ(places->startup_entry_command(), std::nullopt) << "bytes that are no shortcut";
+    save_shortcut(startup, testing::test_program(), L"--still");
+    EXPECT_EQ(places->startup_entry_command(),
+              "\"" + platform::path_to_utf8(testing::test_program()) + "\" --still");
+    // Windows starts the Run value itself; no shortcut is made up for it.
+    EXPECT_EQ(places->own_entry_text(), std::nullopt);
 }
 
 TEST_F(WindowsAutostartTest, TheCopyReplacesTheTargetAndKeepsTheTimes) {

@@ -1,3 +1,4 @@
+#include "core/read_error_text.h"
 #include "platform/append_file.h"
 #include "platform/atomic_file.h"
 
@@ -60,6 +61,37 @@ TEST(AppendFile, KnowsWhenItsPathNamesAnotherFile) {
     EXPECT_TRUE(successor.still_at_path());
     file.append("zwei\n");
     EXPECT_EQ(testing::read_file(folder.path() / L"Jürgen.log.1"), "eins\nzwei\n");
+}
+
+// Windows reports its own codes; the common causes still get German words.
+TEST(ReadErrorText, NamesTheWindowsCodesOfTheCommonCausesInGerman) {
+    const struct {
+        DWORD error;
+        const char* expected;
+    } cases[] = {
+        {ERROR_FILE_NOT_FOUND, "nicht gefunden"},
+        {ERROR_PATH_NOT_FOUND, "nicht gefunden"},
+        {ERROR_ACCESS_DENIED, "keine Berechtigung"},
+        {ERROR_CRC, "Lesefehler"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        const std::error_code code(static_cast<int>(c.error), std::system_category());
+        EXPECT_EQ(app::read_error_text(code), c.expected);
+    }
+
+    // Any other cause keeps the system's own text, in the language of the installation.
+    const std::error_code locked(ERROR_SHARING_VIOLATION, std::system_category());
+    const testing::TempFolder folder;
+    const fs::path path = folder.path() / L"gesperrt.txt";
+    write_file_atomically(path, "x");
+    const OtherHandle exclusive(path, 0);
+    try {
+        read_whole_file(path);
+        ADD_FAILURE() << "a file another program holds without sharing was read";
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(app::read_error_text(error.code()), "Systemfehler \"" + locked.message() + "\"");
+    }
 }
 
 TEST(AtomicFile, WritesAndReadsBackEveryByte) {

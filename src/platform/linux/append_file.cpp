@@ -20,8 +20,11 @@ namespace {
 }
 }  // namespace
 
+// The log is the user's alone like the program's other files, and so are its
+// rotated copies, which are this file renamed. A file an earlier version left
+// readable by others is narrowed; one of another owner is still written.
 AppendFile::AppendFile(const std::filesystem::path& path) : handle_(std::make_unique<Handle>()), path_(path) {
-    handle_->fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    handle_->fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (handle_->fd < 0) {
         fail(path);
     }
@@ -30,6 +33,9 @@ AppendFile::AppendFile(const std::filesystem::path& path) : handle_(std::make_un
         ::close(handle_->fd);
         errno = EISDIR;
         fail(path);
+    }
+    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        ::fchmod(handle_->fd, info.st_mode & S_IRWXU);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/known_folders.h"
+#include "platform/linux/desktop_entry.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -65,6 +66,24 @@ public:
             }
         }
         return own;
+    }
+
+    // No desktop reads the Run value, so without an installed entry this one
+    // starts the running program.
+    std::optional<std::string> own_entry_text() const override {
+        return "[Desktop Entry]\n"
+               "Type=Application\n"
+               "Name=Tevlo News Watcher\n"
+               "Comment=Meldet neue Nachrichten, Kommentare und Service-Einträge von Tevlo News\n"
+               "Exec=" +
+               desktop_exec_value(executable_path().string()) +
+               "\n"
+               "Terminal=false\n"
+               "StartupNotify=false\n";
+    }
+
+    std::optional<std::string> startup_entry_command() const override {
+        return desktop_entry_exec(startup_entry_path());
     }
 };
 

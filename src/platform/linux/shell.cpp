@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <system_error>
@@ -114,6 +115,20 @@ bool launch_default_for_uri(const std::string& uri) {
     return launched != FALSE;
 }
 
+template <typename T>
+using GPtr = std::unique_ptr<T, void (*)(gpointer)>;
+
+// The types the program's desktop entry lists under MimeType=.
+bool declares_type(GAppInfo* program, const char* type) {
+    const char** declared = g_app_info_get_supported_types(program);
+    for (; declared != nullptr && *declared != nullptr; ++declared) {
+        if (g_content_type_equals(*declared, type)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::optional<std::filesystem::path> find_on_path(const std::string& name) {
     std::istringstream folders(env_text("PATH"));
     for (std::string folder; std::getline(folders, folder, ':');) {
@@ -132,13 +147,30 @@ public:
 
     bool open_url(const std::string& url) override { return spawn("xdg-open", {url}); }
 
+    // GIO's default for a type falls back to the programs of the types it
+    // derives from: a mail draft (message/rfc822, a kind of text/plain) would
+    // open as raw MIME in the text editor and count as taken. Only a program
+    // whose desktop entry names the file's own type is started.
     bool open_file(const std::filesystem::path& file) override {
-        GFile* handle = g_file_new_for_path(file.c_str());
-        char* uri = g_file_get_uri(handle);
-        const bool launched = launch_default_for_uri(uri);
-        g_free(uri);
-        g_object_unref(handle);
-        return launched;
+        const GPtr<GFile> handle(g_file_new_for_path(file.c_str()), g_object_unref);
+        const GPtr<GFileInfo> info(g_file_query_info(handle.get(), G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE,
+                                                     G_FILE_QUERY_INFO_NONE, nullptr, nullptr),
+                                   g_object_unref);
+        const char* type = info ? g_file_info_get_content_type(info.get()) : nullptr;
+        if (type == nullptr) {
+            return false;
+        }
+        const GPtr<GAppInfo> program(g_app_info_get_default_for_type(type, FALSE), g_object_unref);
+        if (!program || !declares_type(program.get(), type)) {
+            return false;
+        }
+        GList files{.data = handle.get(), .next = nullptr, .prev = nullptr};
+        GError* error = nullptr;
+        const gboolean launched = g_app_info_launch(program.get(), &files, nullptr, &error);
+        if (error != nullptr) {
+            g_error_free(error);
+        }
+        return launched != FALSE;
     }
 
     bool open_link(const std::string& link) override { return launch_default_for_uri(link); }
