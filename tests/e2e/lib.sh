@@ -160,7 +160,8 @@ start_trayer() {
 }
 
 # Runs the calling script again inside a private D-Bus session, so nothing of
-# the machine's own session takes part.
+# the machine's own session takes part: on a desktop with a StatusNotifier
+# host, Qt would put the icon there instead of into the test's tray.
 in_private_bus() {  # the script's arguments
   if [ -z "${E2E_PRIVATE_BUS:-}" ]; then
     E2E_PRIVATE_BUS=1 exec dbus-run-session -- "$0" "$@"
