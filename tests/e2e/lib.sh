@@ -232,16 +232,22 @@ tray_strip() {  # file
   import -window root -crop "${screen_width}x32+0+0" +repage "$1"
 }
 
-# The icon is where the tray strip changed once the program started.
+# The icon is where the tray strip changed once the program started, taken
+# when two looks in a row agree, so a panel still making room has finished.
 # Call remember_tray before the start and find_tray_icon after it.
 remember_tray() {
   tray_strip "$work/tray-before.png"
+  rm -f "$work/tray-last.png"
 }
 
 icon_box_appeared() {
   local box
-  tray_strip "$work/tray-after.png"
-  box=$(convert "$work/tray-before.png" "$work/tray-after.png" -compose difference -composite \
+  tray_strip "$work/tray-now.png"
+  if [ ! -f "$work/tray-last.png" ] || ! same_picture "$work/tray-now.png" "$work/tray-last.png"; then
+    mv "$work/tray-now.png" "$work/tray-last.png"
+    return 1
+  fi
+  box=$(convert "$work/tray-before.png" "$work/tray-now.png" -compose difference -composite \
     -threshold 0 -trim -format '%w %h %X %Y' info: 2>/dev/null) || return 1
   read -r icon_w icon_h icon_x icon_y <<<"$box"
   [ "$icon_w" -gt 4 ] && [ "$icon_h" -gt 4 ]
