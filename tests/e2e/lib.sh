@@ -47,7 +47,12 @@ fail() {
     import -window root "$E2E_SCREENSHOTS/$(basename "$0")-$(date +%H%M%S).png" 2>/dev/null || true
   fi
   if [ -f "$log" ]; then tail -n 20 "$log" >&2; fi
-  if [ -s "$work/program.out" ]; then tail -n 40 "$work/program.out" >&2; fi
+  # A sanitizer's report is shown whole: its first frames say the most.
+  if grep -q '^==[0-9]*==ERROR' "$work/program.out" 2>/dev/null; then
+    sed -n '/^==[0-9]*==ERROR/,$p' "$work/program.out" >&2
+  elif [ -s "$work/program.out" ]; then
+    tail -n 40 "$work/program.out" >&2
+  fi
   exit 1
 }
 
