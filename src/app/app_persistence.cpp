@@ -48,7 +48,8 @@ void TevloNewsWatcherApp::clear_archive() {
 
 void TevloNewsWatcherApp::_sync_entry_times_at_start() {
     news::NewsSession session;
-    persistence::sync_entry_times_at_start(_entry_times_path, session, news::format_iso_second(_now_seconds()));
+    persistence::sync_entry_times_at_start(_entry_times_path, session, _entry_lists(),
+                                           news::format_iso_second(_now_seconds()));
 }
 
 void TevloNewsWatcherApp::_maybe_write_local_entry_times() {

@@ -38,6 +38,20 @@ constexpr std::string_view REPORT_QUESTION =
     "\n"
     "Soll jetzt fortgefahren werden?";
 
+// Reports pile up with every "Fehler melden"; the newest stay for a support
+// request that is still open. Never throws: the report is made by now.
+void remove_old_reports(const std::filesystem::path& dir) {
+    try {
+        if (const std::size_t removed = report::remove_old_reports(dir, MAX_ERROR_REPORTS); removed > 0) {
+            get_logger().info("Alte Fehlerberichte entfernt | ordner=%s | dateien=%s", platform::path_to_utf8(dir),
+                              removed);
+        }
+    } catch (const std::exception& error) {
+        get_logger().warning("Alte Fehlerberichte konnten nicht entfernt werden | ordner=%s | fehler=%s",
+                             platform::path_to_utf8(dir), error.what());
+    }
+}
+
 bool file_exists(const std::filesystem::path& file) {
     std::error_code error;
     return std::filesystem::exists(file, error);
@@ -86,6 +100,7 @@ void TevloNewsWatcherApp::report_issue() {
             }
             get_logger().info("Fehlerbericht erstellt | pfad=%s | mailclient=%s", platform::path_to_utf8(zip_path),
                               route);
+            remove_old_reports(zip_path.parent_path());
         } catch (const std::exception& error) {
             get_logger().exception("Fehlerbericht fehlgeschlagen");
             failure = error.what();

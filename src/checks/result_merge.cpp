@@ -3,6 +3,7 @@
 #include "news/datetime_parse.h"
 #include "news/text.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <iterator>
 #include <map>
@@ -94,6 +95,12 @@ std::vector<ServiceKey> service_keys(const std::vector<ServiceEntry>& entries) {
     return keys;
 }
 
+// Meetings are found again by their key alone; an ad only when its day
+// agrees, since titles of ads repeat and a re-dated ad is a new one.
+bool may_be_one_entry(const ServiceEntry& entry, std::string_view other_iso) {
+    return !news::is_dated_ad(entry) || news::publication_days_agree(entry.published_iso, other_iso);
+}
+
 struct NoticeTime {
     std::string iso;
     std::string text;
@@ -106,17 +113,21 @@ std::vector<ServiceEntry> merge_service_entries(const std::vector<ServiceEntry>&
                                                 chrono::local_seconds now, int& new_count) {
     const std::vector<ServiceKey> previous_keys = service_keys(previous);
     std::unordered_map<std::string_view, const ServiceEntry*> previous_by_id;
-    std::map<ServiceKey, const ServiceEntry*> previous_by_key;
+    // In list order; of several that fit, the later is found.
+    std::map<ServiceKey, std::vector<const ServiceEntry*>> previous_by_key;
     for (std::size_t index = 0; index < previous.size(); ++index) {
         if (!previous[index].entry_id.empty()) {
             previous_by_id[previous[index].entry_id] = &previous[index];
         }
-        previous_by_key[previous_keys[index]] = &previous[index];
+        previous_by_key[previous_keys[index]].push_back(&previous[index]);
     }
 
     const bool had_previous = !previous.empty();
     std::vector<ServiceEntry> merged = std::move(result.service_entries);
-    std::set<ServiceKey> found_keys;
+    // A meeting-room notice is no meeting: never new, never kept.
+    std::erase_if(merged, news::is_spurious_meeting_entry);
+    // The publication times found under each key, for the day test of ads.
+    std::map<ServiceKey, std::vector<std::string>> found_times_by_key;
     std::unordered_set<std::string> found_ids;
     for (ServiceEntry& entry : merged) {
         entry.archived = false;
@@ -130,7 +141,14 @@ std::vector<ServiceEntry> merge_service_entries(const std::vector<ServiceEntry>&
         }
         if (match == nullptr) {
             if (const auto by_key = previous_by_key.find(key); by_key != previous_by_key.end()) {
-                match = by_key->second;
+                const auto& candidates = by_key->second;
+                const auto fits =
+                    std::find_if(candidates.rbegin(), candidates.rend(), [&](const ServiceEntry* earlier) {
+                        return may_be_one_entry(entry, earlier->published_iso);
+                    });
+                if (fits != candidates.rend()) {
+                    match = *fits;
+                }
             }
         }
         if (match != nullptr) {
@@ -153,7 +171,7 @@ std::vector<ServiceEntry> merge_service_entries(const std::vector<ServiceEntry>&
         if (!entry.entry_id.empty()) {
             found_ids.insert(entry.entry_id);
         }
-        found_keys.insert(std::move(key));
+        found_times_by_key[std::move(key)].push_back(entry.published_iso);
     }
 
     for (std::size_t index = 0; index < previous.size(); ++index) {
@@ -161,8 +179,12 @@ std::vector<ServiceEntry> merge_service_entries(const std::vector<ServiceEntry>&
         if (news::is_spurious_meeting_entry(entry)) {
             continue;
         }
-        const bool still_found = (!entry.entry_id.empty() && found_ids.contains(entry.entry_id)) ||
-                                 found_keys.contains(previous_keys[index]);
+        const auto found_times = found_times_by_key.find(previous_keys[index]);
+        const bool still_found =
+            (!entry.entry_id.empty() && found_ids.contains(entry.entry_id)) ||
+            (found_times != found_times_by_key.end() &&
+             std::ranges::any_of(found_times->second,
+                                 [&](const std::string& iso) { return may_be_one_entry(entry, iso); }));
         if (still_found) {
             continue;
         }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -107,6 +108,12 @@ inline constexpr int KNOWN_ENTRY_TIMES_TIMEOUT_SECONDS = 5;
 inline constexpr int UPDATE_CHECK_INTERVAL_DAYS = 28;
 inline constexpr std::uintmax_t LOG_MAX_BYTES = 1000000;
 inline constexpr int LOG_BACKUP_COUNT = 5;
+// The entry-times file keeps the items of every held entry and this many of
+// the others, the newest: some weeks of a busy site, for entries that come
+// back to the front page.
+inline constexpr std::size_t MAX_OTHER_ENTRY_TIMES = 10000;
+// Error reports kept in their folder, a ZIP and its mail draft each.
+inline constexpr std::size_t MAX_ERROR_REPORTS = 10;
 
 // Timings of the main loop
 inline constexpr int FIRST_CHECK_DELAY_MS = 1000;

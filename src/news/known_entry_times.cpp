@@ -6,7 +6,9 @@
 #include "platform/atomic_file.h"
 
 #include <algorithm>
-#include <set>
+#include <chrono>
+#include <tuple>
+#include <vector>
 
 namespace tevlo::news {
 
@@ -189,6 +191,51 @@ MergedKnownEntryTimes merge_known_entry_time_payloads(const ordered_json& local_
                          {"note", KNOWN_ENTRY_TIMES_NOTE},
                          {"entries", std::move(merged)}},
             added};
+}
+
+std::size_t prune_known_entry_times(ordered_json& payload, const std::set<LookupKey>& held, std::size_t keep_others) {
+    if (!payload.is_object()) {
+        return 0;
+    }
+    const auto entries = payload.find("entries");
+    if (entries == payload.end() || !entries->is_array()) {
+        return 0;
+    }
+    struct Other {
+        std::chrono::local_seconds time;
+        std::size_t index;
+    };
+    std::vector<Other> others;
+    for (std::size_t index = 0; index < entries->size(); ++index) {
+        const ordered_json& item = (*entries)[index];
+        if (item.is_object() && held.contains(_known_entry_key_from_payload(item))) {
+            continue;
+        }
+        const auto time = item.is_object() ? read_local_datetime(_text_member(item, "published_iso")) : std::nullopt;
+        others.push_back({time.value_or(std::chrono::local_seconds::min()), index});
+    }
+    if (others.size() <= keep_others) {
+        return 0;
+    }
+    // Only the cut matters, not the order on either side of it. Of equal
+    // times the earlier item stays, as it wins a merge too.
+    const auto cut = others.begin() + static_cast<std::ptrdiff_t>(others.size() - keep_others);
+    std::nth_element(others.begin(), cut, others.end(), [](const Other& left, const Other& right) {
+        return std::tie(left.time, right.index) < std::tie(right.time, left.index);
+    });
+    std::vector<bool> dropped(entries->size(), false);
+    for (auto other = others.begin(); other != cut; ++other) {
+        dropped[other->index] = true;
+    }
+    ordered_json kept = ordered_json::array();
+    kept.get_ref<ordered_json::array_t&>().reserve(entries->size() - (others.size() - keep_others));
+    for (std::size_t index = 0; index < entries->size(); ++index) {
+        if (!dropped[index]) {
+            kept.push_back(std::move((*entries)[index]));
+        }
+    }
+    *entries = std::move(kept);
+    return others.size() - keep_others;
 }
 
 }  // namespace tevlo::news

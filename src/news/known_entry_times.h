@@ -5,9 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace tevlo::news {
@@ -46,6 +48,13 @@ struct MergedKnownEntryTimes {
 MergedKnownEntryTimes merge_known_entry_time_payloads(const nlohmann::ordered_json& local_payload,
                                                       const nlohmann::ordered_json& online_payload,
                                                       const std::string& generated_at, const std::string& app_version);
+
+// Drops from the payload's "entries" every item but those whose key is in
+// `held` and the `keep_others` newest others by publication time; items
+// without a usable time or key count as the oldest. The rest keep their order.
+// Returns how many items were dropped.
+std::size_t prune_known_entry_times(nlohmann::ordered_json& payload, const std::set<LookupKey>& held,
+                                    std::size_t keep_others);
 
 // The empty file: schema 1 and no entries.
 nlohmann::ordered_json empty_known_entry_time_payload();

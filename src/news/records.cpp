@@ -233,4 +233,14 @@ bool is_spurious_meeting_entry(const ServiceEntry& entry) {
     return contains_whole_word(title, "sitzungsraum") && !contains_whole_word(title, "sitzung");
 }
 
+bool is_dated_ad(const ServiceEntry& entry) { return entry.category == "jobs" || entry.category == "homes"; }
+
+std::string_view publication_day(std::string_view iso) { return iso.substr(0, iso.find('T')); }
+
+bool publication_days_agree(std::string_view iso, std::string_view other_iso) {
+    const std::string_view day = publication_day(iso);
+    const std::string_view other_day = publication_day(other_iso);
+    return day.empty() || other_day.empty() || day == other_day;
+}
+
 }  // namespace tevlo::news

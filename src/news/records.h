@@ -98,6 +98,15 @@ struct ServiceEntry {
 // A "meetings" entry whose title names a meeting room rather than a meeting.
 bool is_spurious_meeting_entry(const ServiceEntry& entry);
 
+// Job and home ads: the site dates them by day, and titles repeat, so a
+// same-titled ad of another day is another ad.
+bool is_dated_ad(const ServiceEntry& entry);
+// "YYYY-MM-DD" of an ISO value; empty for an empty value.
+std::string_view publication_day(std::string_view iso);
+// Two publication times may belong to one ad: both fall on one day, or one
+// of them has no date.
+bool publication_days_agree(std::string_view iso, std::string_view other_iso);
+
 // The three kinds of entries together, current and archived, as the settings
 // hold them.
 struct EntryLists {

@@ -130,7 +130,7 @@ std::vector<ServiceEntry> _parse_dated_service_entries(std::string_view html, st
                                                        ParseLimit limit) {
     const std::vector<std::string> lines = _content_lines_from_html(html);
     const DateTimePair modified = _extract_modified_datetime_from_html(html);
-    const std::string modified_day = modified.iso.substr(0, modified.iso.find('T'));
+    const std::string_view modified_day = publication_day(modified.iso);
     bool modified_used = false;
 
     std::vector<ServiceEntry> entries;
@@ -145,7 +145,7 @@ std::vector<ServiceEntry> _parse_dated_service_entries(std::string_view html, st
             .block_lines = {date_line + 1, next_date_line},
         });
         if (entry) {
-            const std::string entry_day = entry->published_iso.substr(0, entry->published_iso.find('T'));
+            const std::string_view entry_day = publication_day(entry->published_iso);
             // The site only gives days; the page's last change tells the exact
             // time of the first entry made on that day.
             if (!modified_used && !modified.iso.empty() && !entry_day.empty() && entry_day == modified_day) {
@@ -247,6 +247,12 @@ void _apply_known_service_times(std::vector<ServiceEntry>& entries, const KnownT
             }
         }
         if (_has_explicit_datetime(entry.published_iso, entry.published_text)) {
+            continue;
+        }
+        // Titles of ads repeat: the time of another day belongs to another
+        // ad, and taking it would make this one that ad. On the ad's own day
+        // it only adds the time of day.
+        if (is_dated_ad(entry) && !publication_days_agree(entry.published_iso, found->second.iso)) {
             continue;
         }
         entry.published_iso = found->second.iso;

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <exception>
+#include <set>
 
 namespace tevlo::persistence {
 namespace {
@@ -27,6 +28,36 @@ std::size_t entry_count(const ordered_json& payload) {
     }
     const auto entries = payload.find("entries");
     return entries != payload.end() && entries->is_array() ? entries->size() : 0;
+}
+
+std::set<news::LookupKey> held_keys(const news::EntryLists& lists) {
+    std::set<news::LookupKey> keys;
+    for (const news::Article& article : lists.articles) {
+        keys.insert(news::_known_article_key(article.title));
+    }
+    for (const news::ServiceEntry& entry : lists.service_entries) {
+        keys.insert(news::_known_service_key(entry.category, entry.title));
+    }
+    for (const news::RecentComment& comment : lists.comments) {
+        keys.insert(news::_known_comment_key(comment.author, comment.article_title));
+    }
+    return keys;
+}
+
+// Cuts the merged file to the bound and says so in the log once it is written.
+struct Pruned {
+    std::size_t dropped = 0;
+
+    void log(const fs::path& path) const {
+        if (dropped > 0) {
+            get_logger().info("Zeitdaten-Datei gekuerzt | pfad=%s | verworfen=%s | grenze=%s", path, dropped,
+                              app::MAX_OTHER_ENTRY_TIMES);
+        }
+    }
+};
+
+Pruned prune(ordered_json& payload, const news::EntryLists& lists) {
+    return {news::prune_known_entry_times(payload, held_keys(lists), app::MAX_OTHER_ENTRY_TIMES)};
 }
 
 ordered_json current_items(const news::EntryLists& lists) {
@@ -69,7 +100,8 @@ ordered_json _entry_times_base_payload(const std::string& kind, const std::strin
     return item;
 }
 
-void sync_entry_times_at_start(const fs::path& path, news::NewsSession& session, const std::string& now_text) {
+void sync_entry_times_at_start(const fs::path& path, news::NewsSession& session, const news::EntryLists& lists,
+                               const std::string& now_text) {
     std::error_code ignored;
     const bool existed = fs::exists(path, ignored);
     ordered_json online;
@@ -85,13 +117,15 @@ void sync_entry_times_at_start(const fs::path& path, news::NewsSession& session,
     }
     const ordered_json local =
         existed ? news::read_known_entry_time_payload(path) : news::empty_known_entry_time_payload();
-    const news::MergedKnownEntryTimes merged =
+    news::MergedKnownEntryTimes merged =
         news::merge_known_entry_time_payloads(local, online, now_text, std::string(app::APP_VERSION));
+    const Pruned pruned = prune(merged.payload, lists);
     if (!existed) {
         try {
             write_payload(path, merged.payload);
             get_logger().info("Zeitdaten-Datei aus Online-Datei angelegt | pfad=%s | eintraege=%s", path,
                               entry_count(merged.payload));
+            pruned.log(path);
         } catch (const std::exception& error) {
             get_logger().warning("Zeitdaten-Datei konnte nicht angelegt werden | pfad=%s | fehler=%s", path,
                                  error.what());
@@ -100,12 +134,17 @@ void sync_entry_times_at_start(const fs::path& path, news::NewsSession& session,
     }
     if (merged.added <= 0) {
         get_logger().info("Zeitdaten-Abgleich abgeschlossen | pfad=%s | neue_online_eintraege=0", path);
-        return;
+        if (pruned.dropped == 0) {
+            return;
+        }
     }
     try {
         write_payload(path, merged.payload);
-        get_logger().info("Zeitdaten-Datei mit Online-Eintraegen ergaenzt | pfad=%s | neue_online_eintraege=%s", path,
-                          merged.added);
+        if (merged.added > 0) {
+            get_logger().info("Zeitdaten-Datei mit Online-Eintraegen ergaenzt | pfad=%s | neue_online_eintraege=%s",
+                              path, merged.added);
+        }
+        pruned.log(path);
     } catch (const std::exception& error) {
         get_logger().warning("Zeitdaten-Datei konnte nicht ergaenzt werden | pfad=%s | fehler=%s", path,
                              error.what());
@@ -122,11 +161,13 @@ void write_local_entry_times(const fs::path& path, const news::EntryLists& lists
     const std::size_t built = current["entries"].size();
 
     const ordered_json existing = news::read_known_entry_time_payload(path);
-    const news::MergedKnownEntryTimes merged =
+    news::MergedKnownEntryTimes merged =
         news::merge_known_entry_time_payloads(current, existing, now_text, std::string(app::APP_VERSION));
+    const Pruned pruned = prune(merged.payload, lists);
     try {
         write_payload(path, merged.payload);
         get_logger().info("Lokale Zeitdaten-Datei geschrieben | pfad=%s | eintraege=%s", path, built);
+        pruned.log(path);
     } catch (const std::exception& error) {
         get_logger().warning("Lokale Zeitdaten-Datei konnte nicht geschrieben werden | pfad=%s | fehler=%s", path,
                              error.what());

@@ -9,9 +9,12 @@
 #include <gmime/gmime.h>
 #include <zip.h>
 
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <system_error>
 #include <vector>
 
@@ -93,6 +96,40 @@ void init_gmime_once() {
 std::filesystem::path report_file_name(std::chrono::local_seconds now, std::string_view extension) {
     return platform::path_from_utf8(std::string(app::APP_SLUG) + "-fehlerbericht-" + news::format_file_stamp(now) +
                                     std::string(extension));
+}
+
+std::size_t remove_old_reports(const std::filesystem::path& dir, std::size_t keep) {
+    const std::string prefix = std::string(app::APP_SLUG) + "-fehlerbericht-";
+    // The stamp after the prefix orders reports by time; a ZIP and its draft
+    // share it and go together.
+    const auto stamp_of = [&prefix](const std::filesystem::path& file) -> std::optional<std::string> {
+        const std::string name = platform::path_to_utf8(file.filename());
+        const std::string extension = platform::path_to_utf8(file.extension());
+        if (!name.starts_with(prefix) || (extension != ".zip" && extension != ".eml")) {
+            return std::nullopt;
+        }
+        return name.substr(prefix.size(), name.size() - prefix.size() - extension.size());
+    };
+    std::vector<std::pair<std::string, std::filesystem::path>> reports;
+    std::set<std::string, std::greater<>> stamps;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(dir)) {
+        if (const auto stamp = stamp_of(entry.path()); stamp && entry.is_regular_file()) {
+            stamps.insert(*stamp);
+            reports.emplace_back(*stamp, entry.path());
+        }
+    }
+    if (stamps.size() <= keep) {
+        return 0;
+    }
+    const std::string& newest_dropped = *std::next(stamps.begin(), static_cast<std::ptrdiff_t>(keep));
+    std::size_t removed = 0;
+    for (const auto& [stamp, file] : reports) {
+        std::error_code ignored;
+        if (stamp <= newest_dropped && std::filesystem::remove(file, ignored)) {
+            ++removed;
+        }
+    }
+    return removed;
 }
 
 void write_report_zip(const std::filesystem::path& zip_path, const std::string& registry_text,

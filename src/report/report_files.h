@@ -4,6 +4,7 @@
 // that carries it.
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -18,6 +19,11 @@ public:
 
 // "tevlo-news-watcher-fehlerbericht-20260605-140309" and the extension.
 std::filesystem::path report_file_name(std::chrono::local_seconds now, std::string_view extension);
+
+// Removes the report files in `dir` (ZIPs and drafts by the names above) of all
+// but the `keep` newest reports; other files stay. Returns how many files went.
+// Throws std::filesystem::filesystem_error when the folder cannot be read.
+std::size_t remove_old_reports(const std::filesystem::path& dir, std::size_t keep);
 
 // Writes "registry.txt" with the snapshot, then the log file and the archive
 // file under their own names when they exist, every member deflated. An

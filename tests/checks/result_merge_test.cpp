@@ -246,6 +246,9 @@ TEST(MergeServiceEntries, MatchByIdOrKeyAndArchiveOnlyCheckedPages) {
         {"a spurious meeting is dropped, checked or not",
          {service("meetings", "Sitzungsraum 2", READ, "s1"), service("jobs", "Koch", READ, "j1")},
          {service("jobs", "Koch", READ, "j1")}, {"jobs"}, ALL_TOPICS, {"jobs:Koch read"}, 0},
+        {"a spurious meeting found is neither new nor kept", {service("jobs", "Koch", READ, "j1")},
+         {service("meetings", "Bekanntmachung: neuer Sitzungsraum", READ, "s1"), service("jobs", "Koch", READ, "j1")},
+         {"jobs", "meetings"}, ALL_TOPICS, {"jobs:Koch read"}, 0},
         {"of two previous with one key the later is found",
          {service("jobs", "Koch", READ), service("jobs", "koch", UNREAD)}, {service("jobs", "Koch", READ)},
          {"jobs"}, ALL_TOPICS, {"jobs:Koch unread"}, 0},
@@ -258,6 +261,61 @@ TEST(MergeServiceEntries, MatchByIdOrKeyAndArchiveOnlyCheckedPages) {
         result.service_entries = test.found;
         result.service_categories_checked = test.checked;
         const MergedEntries merged = merge_fetch_result(previous, result, topics_of(test.topics), NOW);
+        EXPECT_EQ(summary(merged.lists.service_entries), test.expected);
+        EXPECT_EQ(merged.counts, (NewEntryCounts{.service_entries = test.new_count}));
+    }
+}
+
+// An entry dated to `iso`, as the site's date line and the entry-times file give it.
+ServiceEntry dated(ServiceEntry entry, std::string iso) {
+    entry.published_iso = std::move(iso);
+    return entry;
+}
+
+TEST(MergeServiceEntries, AnAdIsFoundByItsKeyOnlyOnItsOwnDay) {
+    const std::string gone = std::string(" archived ") + ARCHIVED_NOW;
+    const ServiceEntry kellner_12 = dated(service("jobs", "Kellner", READ, "k12", "12.05.2025"), "2025-05-12T00:00");
+    const ServiceEntry kellner_13 =
+        dated(service("jobs", "Kellner", UNREAD, "k13", "13.05.2025"), "2025-05-13T00:00");
+    struct Case {
+        const char* name;
+        std::vector<ServiceEntry> previous;
+        std::vector<ServiceEntry> found;
+        std::vector<std::string> expected;
+        int new_count;
+    };
+    const std::vector<Case> cases = {
+        {"a same-titled ad of another day is new beside the known one", {kellner_12}, {kellner_13, kellner_12},
+         {"jobs:Kellner unread [13.05.2025]", "jobs:Kellner read [12.05.2025]"}, 1},
+        {"with new ids each finds its own day and keeps its flag", {kellner_13, kellner_12},
+         {dated(service("jobs", "Kellner", READ, "x13", "13.05.2025 09:30 Uhr"), "2025-05-13T09:30"),
+          dated(service("jobs", "Kellner", READ, "x12", "12.05.2025 14:03 Uhr"), "2025-05-12T14:03")},
+         {"jobs:Kellner unread [13.05.2025 09:30 Uhr]", "jobs:Kellner read [12.05.2025 14:03 Uhr]"}, 0},
+        {"a re-dated ad is new and its old form archived", {kellner_12},
+         {dated(service("jobs", "Kellner", READ, "k14", "14.05.2025"), "2025-05-14T00:00")},
+         {"jobs:Kellner unread [14.05.2025]", "jobs:Kellner read" + gone + " [12.05.2025]"}, 1},
+        {"homes alike", {dated(service("homes", "Wohnung", READ, "h12", "12.05.2025"), "2025-05-12T00:00")},
+         {dated(service("homes", "Wohnung", READ, "h13", "13.05.2025"), "2025-05-13T00:00")},
+         {"homes:Wohnung unread [13.05.2025]", "homes:Wohnung read" + gone + " [12.05.2025]"}, 1},
+        {"an ad found without a date takes over the known one", {kellner_13}, {service("jobs", "Kellner", READ, "n")},
+         {"jobs:Kellner unread [13.05.2025]"}, 0},
+        {"a known ad without a date is found on any day", {service("jobs", "Kellner", UNREAD, "old")},
+         {kellner_12}, {"jobs:Kellner unread [12.05.2025]"}, 0},
+        {"a meeting is found by its key whatever its notice time",
+         {dated(service("meetings", "Gemeinderatssitzung", UNREAD, "m1", "angekündigt: 20.05.2026 09:00 Uhr"),
+                "2026-05-20T09:00")},
+         {dated(service("meetings", "Gemeinderatssitzung", READ, "m2", "angekündigt: 28.05.2026 09:00 Uhr"),
+                "2026-05-28T09:00")},
+         {"meetings:Gemeinderatssitzung unread [angekündigt: 28.05.2026 09:00 Uhr]"}, 0},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        EntryLists previous;
+        previous.service_entries = test.previous;
+        NewsFetchResult result;
+        result.service_entries = test.found;
+        result.service_categories_checked = {"jobs", "homes", "meetings"};
+        const MergedEntries merged = merge_fetch_result(previous, result, topics_of(ALL_TOPICS), NOW);
         EXPECT_EQ(summary(merged.lists.service_entries), test.expected);
         EXPECT_EQ(merged.counts, (NewEntryCounts{.service_entries = test.new_count}));
     }

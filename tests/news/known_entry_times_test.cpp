@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
 namespace tevlo::news {
 namespace {
@@ -103,6 +104,81 @@ TEST(KnownEntryTimes, MergeKeepsTheFirstItemOfEachKey) {
 
     EXPECT_EQ(merge_known_entry_time_payloads(local, ordered_json::object(), "", "").added, 0);
     EXPECT_EQ(merge_known_entry_time_payloads(ordered_json::array(), online, "", "").added, 5);
+}
+
+TEST(KnownEntryTimes, PruningKeepsHeldItemsAndTheNewestOthers) {
+    const auto item = [](std::string kind, std::string title, std::string iso) {
+        ordered_json entry = {{"kind", kind}, {"published_iso", iso}};
+        if (kind == "comment") {
+            entry["author"] = title;
+            entry["article_title"] = "Neue Fähre";
+        } else {
+            entry["title"] = title;
+        }
+        return entry;
+    };
+    const auto article = [&](std::string title, std::string iso) { return item("article", title, iso); };
+    struct Case {
+        std::string what;
+        std::vector<ordered_json> items;
+        std::set<LookupKey> held;
+        std::vector<std::string> kept;  // titles or authors, in file order
+    };
+    const std::vector<Case> cases = {
+        {"fewer than the bound: nothing goes",
+         {article("A", "2019-01-01T08:00"), article("B", "2025-05-02T08:00")},
+         {},
+         {"A", "B"}},
+        {"exactly the bound: nothing goes",
+         {article("A", "2019-01-01T08:00"), article("B", "2025-05-02T08:00"), article("C", "2025-05-03T08:00")},
+         {},
+         {"A", "B", "C"}},
+        {"the newest others stay, in their order",
+         {article("A", "2025-05-01T08:00"), article("B", "2025-05-04T08:00"), article("C", "2025-05-02T08:00"),
+          article("D", "2025-05-05T08:00"), article("E", "2025-05-03T08:00")},
+         {},
+         {"B", "D", "E"}},
+        {"the time of day counts, and an offset is read",
+         {article("A", "2025-05-01T08:00"), article("B", "2025-05-01T08:01"), article("C", "2025-05-01T07:59"),
+          article("D", "2025-05-02T08:00:00Z"), article("E", "2025-05-01T08:02")},
+         {},
+         {"B", "D", "E"}},
+        {"held items stay however old, and do not count against the bound",
+         {article("Alt", "2010-01-01T08:00"), item("comment", "Anna", "2011-01-01T08:00"),
+          item("jobs", "Koch", "2012-01-01T08:00"), article("A", "2025-05-01T08:00"),
+          article("B", "2025-05-02T08:00"), article("C", "2025-05-03T08:00"), article("D", "2025-05-04T08:00")},
+         {_known_article_key("ALT"), _known_comment_key("anna", "Neue  Fähre"), _known_service_key("jobs", "Koch")},
+         {"Alt", "Anna", "Koch", "B", "C", "D"}},
+        {"a held key of another kind does not hold an item",
+         {item("homes", "Alt", "2010-01-01T08:00"), article("A", "2025-05-01T08:00"), article("B", "2025-05-02T08:00"),
+          article("C", "2025-05-03T08:00")},
+         {_known_article_key("Alt")},
+         {"A", "B", "C"}},
+        {"items without a usable time go before the oldest with one",
+         {article("Ohne Zeit", ""), article("Alt", "2010-01-01T08:00"), article("Kaputt", "gestern"),
+          article("A", "2025-05-01T08:00"), article("B", "2025-05-02T08:00"), "kein Objekt"},
+         {},
+         {"Alt", "A", "B"}},
+        {"of equal times the earlier item stays",
+         {article("X", "2025-05-01T08:00"), article("Y", "2025-05-01T08:00"), article("Z", "2025-05-01T08:00"),
+          article("W", "2025-05-01T08:00")},
+         {},
+         {"X", "Y", "Z"}},
+    };
+    for (const Case& test : cases) {
+        ordered_json payload = {{"schema", 1}, {"entries", test.items}};
+        const std::size_t dropped = prune_known_entry_times(payload, test.held, 3);
+        std::vector<std::string> kept;
+        for (const ordered_json& entry : payload["entries"]) {
+            kept.push_back(entry.is_object() ? _text_member(entry, entry.contains("title") ? "title" : "author")
+                                             : entry.dump());
+        }
+        EXPECT_EQ(kept, test.kept) << test.what;
+        EXPECT_EQ(dropped, test.items.size() - test.kept.size()) << test.what;
+    }
+    ordered_json no_entries = ordered_json::object();
+    EXPECT_EQ(prune_known_entry_times(no_entries, {}, 0), 0U);
+    EXPECT_EQ(no_entries, ordered_json::object());
 }
 
 }  // namespace

@@ -119,5 +119,42 @@ TEST(ServiceKnownTimes, MeetingsTakeOnlyTheirNoticeTime) {
     EXPECT_EQ(entries[2].published_text, "angekündigt: 02.05.2025 08:00 Uhr");
 }
 
+TEST(ServiceKnownTimes, AnAdTakesOnlyAKnownTimeOfItsOwnDay) {
+    const DateTimePair known = {"2025-05-12T14:03", "12.05.2025 14:03 Uhr"};
+    const DateTimePair notice = {"2025-05-02T08:00", "angekündigt: 02.05.2025 08:00 Uhr"};
+    struct Case {
+        const char* name;
+        std::string category;
+        DateTimePair own;
+        DateTimePair known;
+        DateTimePair expected;
+    };
+    const std::vector<Case> cases = {
+        {"on its day the time of day is added", "jobs", {"2025-05-12T00:00", "12.05.2025"}, known, known},
+        {"another day's time belongs to another ad", "jobs", {"2025-05-13T00:00", "13.05.2025"}, known,
+         {"2025-05-13T00:00", "13.05.2025"}},
+        {"homes alike", "homes", {"2025-05-11T00:00", "11.05.2025"}, known, {"2025-05-11T00:00", "11.05.2025"}},
+        {"an ad without a date takes it", "homes", {"", ""}, known, known},
+        {"an own time of day is kept", "jobs", {"2025-05-12T09:00", "12.05.2025 09:00 Uhr"}, known,
+         {"2025-05-12T09:00", "12.05.2025 09:00 Uhr"}},
+        {"a meeting takes its notice whatever the day", "meetings", {"2025-05-20T00:00", "20.05.2025"}, notice,
+         notice},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::vector<ServiceEntry> entries(1);
+        ServiceEntry& entry = entries[0];
+        entry.category = test.category;
+        entry.title = "Kellner (m/w/d)";
+        entry.url = std::string(JOBS);
+        entry.published_iso = test.own.iso;
+        entry.published_text = test.own.text;
+        entry.entry_id = build_service_entry_id(entry.category, entry.title, entry.url, entry.published_text);
+        _apply_known_service_times(entries, {{_known_service_key(test.category, "Kellner (m/w/d)"), test.known}});
+        EXPECT_EQ((DateTimePair{entry.published_iso, entry.published_text}), test.expected);
+        EXPECT_EQ(entry.entry_id, build_service_entry_id(test.category, "Kellner (m/w/d)", JOBS, test.expected.text));
+    }
+}
+
 }  // namespace
 }  // namespace tevlo::news

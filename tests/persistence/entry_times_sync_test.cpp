@@ -2,6 +2,7 @@
 
 #include "core/app_logging.h"
 #include "core/app_metadata.h"
+#include "news/datetime_parse.h"
 #include "news/known_entry_times.h"
 #include "news/news_session.h"
 #include "platform/atomic_file.h"
@@ -11,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace tevlo::persistence {
@@ -63,7 +66,7 @@ TEST_F(EntryTimesSync, FirstStartCreatesTheLocalFileFromThePublishedOne) {
     auto news_session = published({{"schema", 1}, {"entries", entries}});
     const LogTail log;
 
-    sync_entry_times_at_start(path, news_session, NOW);
+    sync_entry_times_at_start(path, news_session, {}, NOW);
 
     EXPECT_EQ(server.targets(), std::vector<std::string>{PUBLISHED_PATH});
     const std::string text = local_text();
@@ -94,7 +97,7 @@ TEST_F(EntryTimesSync, AnExistingFileIsOnlyToppedUpWithItemsItLacks) {
     const auto written_at = fs::last_write_time(path);
     {
         const LogTail log;
-        sync_entry_times_at_start(path, news_session, NOW);
+        sync_entry_times_at_start(path, news_session, {}, NOW);
         EXPECT_EQ(local_text(), complete);
         EXPECT_EQ(fs::last_write_time(path), written_at);
         EXPECT_TRUE(log.logged("INFO", "Zeitdaten-Abgleich abgeschlossen | pfad=" + path.string() +
@@ -104,7 +107,7 @@ TEST_F(EntryTimesSync, AnExistingFileIsOnlyToppedUpWithItemsItLacks) {
     write_local(file_of({article_item("Hafenfest", "2025-05-12T09:59"), article_item("Nur lokal", "2025-05-01T07:00")})
                     .dump());
     const LogTail log;
-    sync_entry_times_at_start(path, news_session, NOW);
+    sync_entry_times_at_start(path, news_session, {}, NOW);
     std::vector<std::pair<std::string, std::string>> items;
     for (const auto& item : local_entries()) {
         items.emplace_back(item["title"], item["published_iso"]);
@@ -134,7 +137,7 @@ TEST_F(EntryTimesSync, WithoutPublishedEntriesNothingIsWritten) {
             }
             auto news_session = session(maker_base);
             const LogTail log;
-            sync_entry_times_at_start(path, news_session, NOW);
+            sync_entry_times_at_start(path, news_session, {}, NOW);
             EXPECT_EQ(fs::exists(path), local_exists) << maker_base;
             if (local_exists) {
                 EXPECT_EQ(local_text(), "{\"schema\": 1, \"entries\": []}") << maker_base;
@@ -154,7 +157,7 @@ TEST_F(EntryTimesSync, WriteFailuresAreLoggedNotThrown) {
     lists.articles[0].published_iso = "2025-05-12T10:00";
 
     const LogTail log;
-    sync_entry_times_at_start(blocked, news_session, NOW);
+    sync_entry_times_at_start(blocked, news_session, lists, NOW);
     write_local_entry_times(blocked, lists, NOW);
     const std::string records = log.text();
     EXPECT_NE(records.find(" | WARNING | "), std::string::npos);
@@ -235,6 +238,102 @@ TEST(EntryTimesAfterACheck, CommentItemsGetTheirDisplayTextFromTheTime) {
     EXPECT_EQ(ordered_json::parse(platform::read_whole_file(path).value_or(""))["entries"],
               ordered_json::parse(R"([{"kind": "comment", "published_iso": "2025-05-12T08:00",
                   "published_text": "12.05.2025 08:00 Uhr", "author": "Anna", "article_title": "Neue Fähre"}])"));
+}
+
+// Two years of a busy site: far more items than the bound, the held entries'
+// items the oldest of all.
+class EntryTimesBound : public EntryTimesSync {
+protected:
+    static constexpr int OTHERS = 25000;
+    news::EntryLists lists = held_lists();
+
+    static news::EntryLists held_lists() {
+        news::EntryLists held;
+        for (int i = 0; i < 40; ++i) {
+            news::Article article;
+            article.title = "Archiviert " + std::to_string(i);
+            article.archived = true;
+            held.articles.push_back(article);
+        }
+        news::ServiceEntry job;
+        job.category = "jobs";
+        job.title = "Koch";
+        held.service_entries.push_back(job);
+        news::RecentComment comment;
+        comment.author = "Anna";
+        comment.article_title = "Archiviert 0";
+        held.comments.push_back(comment);
+        return held;
+    }
+    // Held items in 2019, then one other item every half hour from 2023 on.
+    static ordered_json big_file() {
+        using namespace std::chrono;
+        std::vector<ordered_json> entries;
+        const local_seconds old{local_days{2019y / January / 1}};
+        for (int i = 0; i < 40; ++i) {
+            entries.push_back(article_item("Archiviert " + std::to_string(i), news::format_iso_minute(old + hours(i))));
+        }
+        ordered_json job = _entry_times_base_payload("jobs", "2019-02-01T00:00", "");
+        job["title"] = "Koch";
+        entries.push_back(job);
+        ordered_json comment = _entry_times_base_payload("comment", "2019-02-02T00:00", "");
+        comment["author"] = "Anna";
+        comment["article_title"] = "Archiviert 0";
+        entries.push_back(comment);
+        const local_seconds start{local_days{2023y / January / 1}};
+        for (int i = 0; i < OTHERS; ++i) {
+            const std::string iso = news::format_iso_minute(start + minutes(30 * i));
+            entries.push_back(article_item("Meldung " + std::to_string(i), iso));
+        }
+        return file_of(entries);
+    }
+    // Every held item is there, and of the others exactly the newest.
+    void expect_bounded(const std::string& what) const {
+        std::set<std::string> titles;
+        int others = 0;
+        for (const ordered_json& item : local_entries()) {
+            const std::string title = news::_text_member(item, item.contains("title") ? "title" : "author");
+            titles.insert(title);
+            others += title.starts_with("Meldung ") ? 1 : 0;
+        }
+        EXPECT_EQ(others, static_cast<int>(app::MAX_OTHER_ENTRY_TIMES)) << what;
+        for (int i = 0; i < 40; ++i) {
+            EXPECT_TRUE(titles.contains("Archiviert " + std::to_string(i))) << what << ": " << i;
+        }
+        EXPECT_TRUE(titles.contains("Koch")) << what;
+        EXPECT_TRUE(titles.contains("Anna")) << what;
+        const int first_kept = OTHERS - static_cast<int>(app::MAX_OTHER_ENTRY_TIMES);
+        EXPECT_TRUE(titles.contains("Meldung " + std::to_string(first_kept))) << what;
+        EXPECT_FALSE(titles.contains("Meldung " + std::to_string(first_kept - 1))) << what;
+    }
+};
+
+TEST_F(EntryTimesBound, EveryWriteShrinksTheFileToTheHeldItemsAndTheNewestOthers) {
+    const std::string dropped = std::to_string(static_cast<std::size_t>(OTHERS) - app::MAX_OTHER_ENTRY_TIMES);
+    const std::string cut = "Zeitdaten-Datei gekuerzt | pfad=" + path.string() + " | verworfen=" + dropped +
+                            " | grenze=" + std::to_string(app::MAX_OTHER_ENTRY_TIMES);
+    const ordered_json big = big_file();
+    {
+        // A file grown before the bound shrinks at the next start, though the
+        // published file adds nothing.
+        write_local(big.dump());
+        auto news_session = published(file_of({article_item("Meldung 0", "2023-01-01T00:00")}));
+        const LogTail log;
+        sync_entry_times_at_start(path, news_session, lists, NOW);
+        expect_bounded("topped up at start");
+        EXPECT_TRUE(log.logged("INFO", "Zeitdaten-Abgleich abgeschlossen | pfad=" + path.string() +
+                                           " | neue_online_eintraege=0"));
+        EXPECT_TRUE(log.logged("INFO", cut)) << log.text();
+    }
+    {
+        write_local(big.dump());
+        const LogTail log;
+        write_local_entry_times(path, lists, NOW);
+        expect_bounded("after a check");
+        EXPECT_TRUE(
+            log.logged("INFO", "Lokale Zeitdaten-Datei geschrieben | pfad=" + path.string() + " | eintraege=0"));
+        EXPECT_TRUE(log.logged("INFO", cut)) << log.text();
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <zip.h>
 
 #include <fstream>
+#include <set>
 
 namespace tevlo::report {
 namespace {
@@ -60,6 +61,42 @@ TEST_F(ReportFiles, NamesCarryTheLocalTimeToTheSecond) {
     EXPECT_EQ(report_file_name(local_days{year{2027} / January / 1}, ".eml"),
               "tevlo-news-watcher-fehlerbericht-20270101-000000.eml");
     EXPECT_EQ(report_file_name(moment, ".zip"), "tevlo-news-watcher-fehlerbericht-20260605-140309.zip");
+}
+
+TEST_F(ReportFiles, OnlyTheNewestReportsStayAndOtherFilesAreLeftAlone) {
+    const fs::path dir = home.path() / "fehlerberichte";
+    fs::create_directories(dir / "tevlo-news-watcher-fehlerbericht-20200101-000000.zip");  // a folder, not a report
+    const std::vector<std::string> others = {"notizen.txt", "tevlo-news-watcher-fehlerbericht-20200101-000000.txt",
+                                             "anderer-fehlerbericht-20200101-000000.zip"};
+    for (const std::string& name : others) {
+        std::ofstream(dir / name) << "x";
+    }
+    const local_seconds first = local_days{year{2026} / June / 5} + hours(14);
+    std::vector<std::string> stamps;
+    for (int i = 0; i < 13; ++i) {
+        // A report made at 14:00 + i * 50 min, so the day changes in between;
+        // the draft of the third newest is missing.
+        const local_seconds moment = first + minutes(50 * i);
+        std::ofstream(dir / report_file_name(moment, ".zip")) << "zip";
+        if (i != 10) {
+            std::ofstream(dir / report_file_name(moment, ".eml")) << "eml";
+        }
+    }
+
+    EXPECT_EQ(remove_old_reports(dir, 3), 20U);
+
+    std::set<std::string> left;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+        left.insert(entry.path().filename().string());
+    }
+    std::set<std::string> expected(others.begin(), others.end());
+    expected.insert("tevlo-news-watcher-fehlerbericht-20200101-000000.zip");
+    for (const char* stamp : {"20260605-231000.zip", "20260605-231000.eml", "20260606-000000.zip",
+                              "20260606-000000.eml", "20260605-222000.zip"}) {
+        expected.insert(std::string("tevlo-news-watcher-fehlerbericht-") + stamp);
+    }
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(remove_old_reports(dir, 3), 0U) << "three reports are within the bound";
 }
 
 TEST_F(ReportFiles, TheZipHoldsTheSnapshotThenTheFilesThatExistEveryOneDeflated) {
