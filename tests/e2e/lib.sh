@@ -426,10 +426,12 @@ choose() {  # "Item" or "Submenu > Item"
   wait_for 30 "das Tray-Menü geht nicht auf" menu_window_opened "$before"
   rm -f "$work/menu-closed.png"
   wait_for 30 "das Tray-Menü wird nicht fertig gezeichnet" window_settled "$menu" "$work/menu-closed.png"
-  for step in 1 2 3 4 5; do
+  # A slow program may take seconds to redraw; a second Down only goes out
+  # when the first clearly went elsewhere.
+  for step in 1 2 3; do
     xdotool key Down
-    try_for 5 menu_window_picture_changed "$menu" "$work/menu-closed.png" && break
-    [ "$step" -lt 5 ] || fail "das Tray-Menü nimmt keine Tasten an"
+    try_for 20 menu_window_picture_changed "$menu" "$work/menu-closed.png" && break
+    [ "$step" -lt 3 ] || fail "das Tray-Menü nimmt keine Tasten an"
   done
   menu_place "$top" "${tray_menu[@]}"
   for ((step = 1; step < place; step++)); do keys+=(Down); done
