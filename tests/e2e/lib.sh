@@ -47,7 +47,13 @@ fail() {
     import -window root "$E2E_SCREENSHOTS/$(basename "$0")-$(date +%H%M%S).png" 2>/dev/null || true
   fi
   if [ -f "$log" ]; then tail -n 20 "$log" >&2; fi
-  if [ -s "$work/program.out" ]; then tail -n 40 "$work/program.out" >&2; fi
+  if [ -s "$work/host.out" ]; then tail -n 20 "$work/host.out" >&2; fi
+  # A sanitizer's report is shown whole: its first frames say the most.
+  if grep -q '^==[0-9]*==ERROR' "$work/program.out" 2>/dev/null; then
+    sed -n '/^==[0-9]*==ERROR/,$p' "$work/program.out" >&2
+  elif [ -s "$work/program.out" ]; then
+    tail -n 40 "$work/program.out" >&2
+  fi
   exit 1
 }
 
@@ -154,7 +160,7 @@ start_xvfb() {
 # The tray sits at the top right, beside the windows, which open at the top
 # left on a display without a window manager.
 start_trayer() {
-  trayer --edge top --align right --widthtype request --height 32 --transparent false >/dev/null 2>&1 &
+  trayer --edge top --align right --widthtype request --height 32 --transparent false >"$work/host.out" 2>&1 &
   pids+=($!)
   wait_for 60 "kein Tray-Host" xdotool search --onlyvisible --name '^panel$'
 }
@@ -219,7 +225,7 @@ XML
   export XDG_DATA_DIRS=$XDG_DATA_DIRS:/usr/share
   dbus-update-activation-environment HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_DATA_DIRS \
     XDG_RUNTIME_DIR DISPLAY NO_AT_BRIDGE
-  xfce4-panel --disable-wm-check >"$work/panel.out" 2>&1 &
+  xfce4-panel --disable-wm-check >"$work/host.out" 2>&1 &
   pids+=($!)
   wait_for 60 "die Leiste erscheint nicht" xdotool search --onlyvisible --name '^xfce4-panel$'
   wait_for 60 "die Leiste meldet keinen StatusNotifier-Host" status_notifier_host_ready
@@ -420,10 +426,12 @@ choose() {  # "Item" or "Submenu > Item"
   wait_for 30 "das Tray-Menü geht nicht auf" menu_window_opened "$before"
   rm -f "$work/menu-closed.png"
   wait_for 30 "das Tray-Menü wird nicht fertig gezeichnet" window_settled "$menu" "$work/menu-closed.png"
-  for step in 1 2 3 4 5; do
+  # A slow program may take seconds to redraw; a second Down only goes out
+  # when the first clearly went elsewhere.
+  for step in 1 2 3; do
     xdotool key Down
-    try_for 5 menu_window_picture_changed "$menu" "$work/menu-closed.png" && break
-    [ "$step" -lt 5 ] || fail "das Tray-Menü nimmt keine Tasten an"
+    try_for 20 menu_window_picture_changed "$menu" "$work/menu-closed.png" && break
+    [ "$step" -lt 3 ] || fail "das Tray-Menü nimmt keine Tasten an"
   done
   menu_place "$top" "${tray_menu[@]}"
   for ((step = 1; step < place; step++)); do keys+=(Down); done
