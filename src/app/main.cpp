@@ -4,6 +4,7 @@
 #include "core/paths.h"
 #include "app/self_test.h"
 #include "app/tevlo_news_watcher.h"
+#include "news/text.h"
 #include "platform/known_folders.h"
 #include "platform/single_instance.h"
 #include "ui/translations.h"
@@ -18,6 +19,7 @@
 int main(int argc, char** argv) {
     using namespace tevlo::app;
     set_thread_name("MainThread");
+    tevlo::news::keep_openssl_past_exit();
 
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const CommandLineOptions options = parse_command_line(arguments);

@@ -1,6 +1,7 @@
 #include "news/text.h"
 
 #include <curl/curl.h>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <unicode/localpointer.h>
 #include <unicode/regex.h>
@@ -177,6 +178,11 @@ std::string sha256_hex(std::string_view data) {
         hex += hex_digits[byte & 0x0FU];
     }
     return hex;
+}
+
+void keep_openssl_past_exit() {
+    // A failure here fails again, and is reported, at the first hash.
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
 }
 
 std::string resolve_url(std::string_view base, std::string_view reference) {

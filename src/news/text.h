@@ -43,6 +43,12 @@ bool contains_whole_word(std::string_view text, std::string_view word);
 // SHA-256 digest of the bytes as 64 lowercase hexadecimal digits.
 std::string sha256_hex(std::string_view data);
 
+// Called first in main, before any thread: OpenSSL then keeps its state past
+// the program's end. Checks run on detached threads that may still hash or
+// talk TLS while main returns, and OpenSSL's own exit cleanup would free that
+// state under them.
+void keep_openssl_past_exit();
+
 // Resolves `reference` against the absolute address `base` (RFC 3986), in
 // libcurl's canonical form: non-ASCII bytes and blanks are percent-encoded,
 // existing escapes are kept. A reference that cannot be parsed comes back as

@@ -1,0 +1,27 @@
+// A check's thread may still be hashing while the program ends. This program
+// ends as the watcher does, with a hash in an exit handler that runs after the
+// one OpenSSL registers when it is set up, and fails when OpenSSL has freed
+// itself by then.
+#include "news/text.h"
+
+#include <openssl/crypto.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+int main() {
+    // Registered before OpenSSL is set up, so it runs after OpenSSL's handler.
+    std::atexit([] {
+        if (OPENSSL_init_crypto(0, nullptr) != 1) {
+            std::_Exit(1);
+        }
+        try {
+            tevlo::news::sha256_hex("Neue Meldung");
+        } catch (const std::runtime_error&) {
+            std::_Exit(2);
+        }
+    });
+    tevlo::news::keep_openssl_past_exit();
+    tevlo::news::sha256_hex("Neue Meldung");
+    return 0;
+}
