@@ -13,11 +13,14 @@ namespace {
 
 constexpr std::size_t RELEASE_NOTES_ENTRY_COUNT = 8;
 
-// Only Windows is named; other desktops call it simply the system tray.
+// Only Windows is named; other desktops call it simply the system tray, and
+// there the program starts with the user's login.
 #ifdef _WIN32
 constexpr std::string_view TRAY_SENTENCE = "Tevlo News Watcher läuft im Windows-System-Tray.";
+constexpr std::string_view AUTOSTART_LINE = "- Autostart: legt fest, ob die Anwendung mit Windows startet.";
 #else
 constexpr std::string_view TRAY_SENTENCE = "Tevlo News Watcher läuft im System-Tray.";
+constexpr std::string_view AUTOSTART_LINE = "- Autostart: legt fest, ob die Anwendung beim Anmelden startet.";
 #endif
 
 using Section = std::vector<std::string>;
@@ -115,7 +118,7 @@ std::string help_text() {
             "- Release-Hinweise: zeigt die letzten Versionsstände.",
             "- Info: zeigt Version, Kontakt und weitere Programmangaben.",
             "- Aktiv / Inaktiv: schaltet die Überwachung ein oder aus.",
-            "- Autostart: legt fest, ob die Anwendung mit Windows startet.",
+            std::string(AUTOSTART_LINE),
             "- Sound bei neuen Einträgen: schaltet die Ansage neuer Einträge ein oder aus; der Schalter spielt beim "
             "Anklicken immer sofort eine Probe ab, auch beim Ausschalten.",
             "- Abfragen pro Tag: legt fest, wie oft die Webseite am Tag abgefragt wird.",

@@ -137,7 +137,9 @@ TEST(HelpText, TheTrayBulletsFollowTheRealMenuInOrder) {
 
 TEST(HelpText, NamesTheStoredLimitTheFairUseAndTheReminder) {
     const std::string help = help_text();
-    EXPECT_THAT(lines_of(help), ::testing::Contains("Tevlo News Watcher läuft im System-Tray."))
+    EXPECT_THAT(lines_of(help), ::testing::AllOf(::testing::Contains("Tevlo News Watcher läuft im System-Tray."),
+                                                 ::testing::Contains("- Autostart: legt fest, ob die Anwendung beim "
+                                                                     "Anmelden startet.")))
         << "Windows is named on Windows only";
     EXPECT_THAT(section(help, "Linksklick auf das Tray-Symbol:"),
                 ::testing::Contains(::testing::HasSubstr(
