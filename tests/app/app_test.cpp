@@ -22,6 +22,7 @@ namespace tevlo::app {
 namespace {
 
 using namespace std::chrono;
+using testing::last_record;
 
 TEST_F(AppTest, WorkQueuedBeforeStartRunsInTheFirstDrainAndAFailureDoesNotStopIt) {
     auto app = make_app();
@@ -40,7 +41,7 @@ TEST_F(AppTest, WorkQueuedBeforeStartRunsInTheFirstDrainAndAFailureDoesNotStopIt
     const std::string text = log.text();
     EXPECT_NE(text.find(" | ERROR | MainThread | UI-Aufgabe fehlgeschlagen | fehler=kaputt\nAusnahme std::runtime_error: kaputt\n"),
               std::string::npos);
-    EXPECT_EQ(text.substr(text.rfind('\n', text.size() - 2) + 20), " | INFO | MainThread | App beendet\n");
+    EXPECT_EQ(last_record(text), " | INFO | MainThread | App beendet");
     EXPECT_EQ(stored("RequestsPerDay"), platform::RegValue::dword(45)) << "quitting saves the settings";
     bool ran_after_quitting = false;
     app->_queue_ui([&] { ran_after_quitting = true; });
@@ -101,7 +102,7 @@ TEST_F(AppTest, QuittingEndsTheLoopEvenWhenTheSettingsCannotBeWritten) {
     const std::string text = log.text();
     EXPECT_NE(text.find(" | ERROR | MainThread | Einstellungen konnten beim Beenden nicht gespeichert werden | fehler="),
               std::string::npos);
-    EXPECT_EQ(text.substr(text.rfind('\n', text.size() - 2) + 20), " | INFO | MainThread | App beendet\n");
+    EXPECT_EQ(last_record(text), " | INFO | MainThread | App beendet");
 }
 
 TEST_F(AppTest, QuittingEndsTheLoopWithEveryWindowOpenAndAQuestionItDismissesCountsAsDeclined) {
@@ -142,7 +143,7 @@ TEST_F(AppTest, QuittingEndsTheLoopWithEveryWindowOpenAndAQuestionItDismissesCou
         ASSERT_NE(AppProbe(*app).headlines_window(), nullptr);
         EXPECT_TRUE(AppProbe(*app).headlines_window()->isVisible()) << "the windows were open when quitting";
         const std::string text = case_log.text();
-        EXPECT_EQ(text.substr(text.rfind('\n', text.size() - 2) + 20), " | INFO | MainThread | App beendet\n");
+        EXPECT_EQ(last_record(text), " | INFO | MainThread | App beendet");
         app.reset();
     }
 }

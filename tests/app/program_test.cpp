@@ -1,5 +1,6 @@
 #include "platform/linux/desktop_entry.h"
 #include "support/http_test_server.h"
+#include "support/log_tail.h"
 #include "support/sound_config.h"
 #include "support/temp_home.h"
 #include "support/text_files.h"
@@ -17,6 +18,7 @@ namespace tevlo::app {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::last_record;
 using testing::lines_of;
 using testing::read_file;
 
@@ -104,8 +106,7 @@ TEST_F(ProgramTest, RunsOnceEndsOnTerminationAndLeavesItsSettings) {
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
     const std::string final_log = read_file(log_file);
-    EXPECT_EQ(final_log.substr(final_log.rfind('\n', final_log.size() - 2) + 20),
-              " | INFO | MainThread | App beendet\n");
+    EXPECT_EQ(last_record(final_log), " | INFO | MainThread | App beendet");
 
     QProcess third;
     start(third);

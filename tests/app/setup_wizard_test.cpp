@@ -18,6 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::RegValue;
+using testing::last_record;
 
 class SetupWizardTest : public AppTest {
 protected:
@@ -87,7 +88,7 @@ TEST_F(SetupWizardTest, QuittingWithTheWizardOpenEndsTheMainLoop) {
     app->start(false);
     EXPECT_FALSE(loop_stuck);
     const std::string text = log.text();
-    EXPECT_EQ(text.substr(text.rfind('\n', text.size() - 2) + 20), " | INFO | MainThread | App beendet\n")
+    EXPECT_EQ(last_record(text), " | INFO | MainThread | App beendet")
         << "quitting does not close the wizard, which would count as the user's answer";
 }
 

@@ -120,6 +120,17 @@ ServiceEntry meeting(const std::string& event_iso, const std::string& published_
     return entry;
 }
 
+// The service entries found on the pages `checked`, merged into `previous`.
+MergedEntries merge_services(const std::vector<ServiceEntry>& previous, const std::vector<ServiceEntry>& found,
+                             const std::set<std::string>& checked, const std::set<std::string>& topics) {
+    EntryLists lists;
+    lists.service_entries = previous;
+    NewsFetchResult result;
+    result.service_entries = found;
+    result.service_categories_checked = checked;
+    return merge_fetch_result(lists, result, topics_of(topics), NOW);
+}
+
 TEST(MergeArticles, ReadStateNewCountAndArchiveFollowTheUrl) {
     struct Case {
         const char* name;
@@ -255,12 +266,7 @@ TEST(MergeServiceEntries, MatchByIdOrKeyAndArchiveOnlyCheckedPages) {
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        EntryLists previous;
-        previous.service_entries = test.previous;
-        NewsFetchResult result;
-        result.service_entries = test.found;
-        result.service_categories_checked = test.checked;
-        const MergedEntries merged = merge_fetch_result(previous, result, topics_of(test.topics), NOW);
+        const MergedEntries merged = merge_services(test.previous, test.found, test.checked, test.topics);
         EXPECT_EQ(summary(merged.lists.service_entries), test.expected);
         EXPECT_EQ(merged.counts, (NewEntryCounts{.service_entries = test.new_count}));
     }
@@ -310,12 +316,8 @@ TEST(MergeServiceEntries, AnAdIsFoundByItsKeyOnlyOnItsOwnDay) {
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        EntryLists previous;
-        previous.service_entries = test.previous;
-        NewsFetchResult result;
-        result.service_entries = test.found;
-        result.service_categories_checked = {"jobs", "homes", "meetings"};
-        const MergedEntries merged = merge_fetch_result(previous, result, topics_of(ALL_TOPICS), NOW);
+        const MergedEntries merged =
+            merge_services(test.previous, test.found, {"jobs", "homes", "meetings"}, ALL_TOPICS);
         EXPECT_EQ(summary(merged.lists.service_entries), test.expected);
         EXPECT_EQ(merged.counts, (NewEntryCounts{.service_entries = test.new_count}));
     }

@@ -2,6 +2,8 @@
 
 #include "core/app_logging.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +16,18 @@ namespace fs = std::filesystem;
 
 // The records written to the test process's log since construction. The log
 // lives in a home of its own that the test main sets up before any test runs.
+// The last record of a log's text without its time stamp, e.g.
+// " | INFO | MainThread | App beendet".
+inline std::string last_record(std::string_view log_text) {
+    constexpr std::size_t time_stamp_length = 19;  // "2026-12-18 04:35:47"
+    if (log_text.ends_with('\n')) {
+        log_text.remove_suffix(1);
+    }
+    const std::size_t newline = log_text.rfind('\n');
+    const std::string_view line = newline == std::string_view::npos ? log_text : log_text.substr(newline + 1);
+    return std::string(line.substr(std::min(line.size(), time_stamp_length)));
+}
+
 class LogTail {
 public:
     LogTail() : file_(app::get_logger().active_file()) {
@@ -33,6 +47,7 @@ public:
         }
         return false;
     }
+    std::string last_record() const { return testing::last_record(text()); }
     std::string text() const {
         std::ifstream in(file_, std::ios::binary);
         in.seekg(static_cast<std::streamoff>(start_));
