@@ -174,7 +174,6 @@ void EntryCard::show_entry(const headlines::TimelineEntry& entry) {
 QString EntryCard::status_text() const { return status_->text(); }
 QString EntryCard::type_text() const { return type_->text(); }
 QString EntryCard::title_text() const { return title_->text(); }
-QString EntryCard::preview_text() const { return preview_->text(); }
 bool EntryCard::title_bold() const { return title_->font().bold(); }
 bool EntryCard::archive_badge_shown() const { return !archive_slot_->isHidden(); }
 QWidget& EntryCard::title_label() { return *title_; }

@@ -118,7 +118,6 @@ public:
     QString status_text() const;
     QString type_text() const;
     QString title_text() const;
-    QString preview_text() const;
     bool title_bold() const;
     QColor background() const { return background_; }
     bool archive_badge_shown() const;

@@ -33,7 +33,6 @@ public:
     // What a test or a screenshot needs to find.
     QPushButton& check_now_button() { return *check_now_; }
     QPushButton& versions_page_button() { return *versions_page_; }
-    QPushButton& release_notes_button() { return *release_notes_; }
     QPushButton& close_button() { return *close_; }
 
 protected:
