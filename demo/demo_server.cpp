@@ -22,6 +22,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -805,6 +806,18 @@ void announce_now(Site& site, std::string version) {
     std::cerr << "Neue Version angekündigt: " + announced + "\n" << std::flush;
 }
 
+// Handed over as a provider of known length, which httplib sends as it is:
+// content it holds itself it compresses with brotli at its slowest setting
+// for every client that accepts brotli, some 10 ms a page, which made the
+// demo site the slowest part of a long run.
+void send(httplib::Response& response, std::string body, const std::string& content_type) {
+    const auto text = std::make_shared<const std::string>(std::move(body));
+    response.set_content_provider(text->size(), content_type,
+                                  [text](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                      return sink.write(text->data() + offset, length);
+                                  });
+}
+
 void publish_article(Site& site, Seconds when) {
     const Publication item = site.publish(when);
     std::cerr << "Neuer Artikel: " + item.title + " (/" + item.slug + "/)\n" << std::flush;
@@ -835,7 +848,7 @@ void publish_on_request(Site& site, const httplib::Request& request, httplib::Re
         if (request.has_param(name) &&
             (!parse_number(request.get_param_value(name), *count) || *count > kMaxPublishedAtOnce)) {
             response.status = 400;
-            response.set_content(std::string("Ungültiger Wert für ") + name + "\n", kText);
+            send(response, std::string("Ungültiger Wert für ") + name + "\n", kText);
             return;
         }
     }
@@ -844,7 +857,7 @@ void publish_on_request(Site& site, const httplib::Request& request, httplib::Re
     }
     if (!when) {
         response.status = 400;
-        response.set_content("Ungültiger Wert für at\n", kText);
+        send(response, "Ungültiger Wert für at\n", kText);
         return;
     }
     for (std::size_t made = 0; made < articles; ++made) {
@@ -853,14 +866,14 @@ void publish_on_request(Site& site, const httplib::Request& request, httplib::Re
     for (std::size_t made = 0; made < comments; ++made) {
         if (!publish_comment(site, *when)) {
             response.status = 409;
-            response.set_content("Kommentare brauchen einen veröffentlichten Artikel.\n", kText);
+            send(response, "Kommentare brauchen einen veröffentlichten Artikel.\n", kText);
             return;
         }
     }
     response.status = 200;
-    response.set_content("Veröffentlicht: " + std::to_string(articles) + " Artikel, " + std::to_string(comments) +
-                             " Kommentare\n",
-                         kText);
+    send(response, "Veröffentlicht: " + std::to_string(articles) + " Artikel, " + std::to_string(comments) +
+                       " Kommentare\n",
+         kText);
 }
 
 // If-None-Match decides alone when present; otherwise If-Modified-Since.
@@ -879,14 +892,14 @@ void serve(const Site& site, const Options& options, const httplib::Request& req
     if (options.slow_ms > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(options.slow_ms));
     }
-    const Reply reply = site.resolve(request.path);
+    Reply reply = site.resolve(request.path);
     if (reply.status == 301) {
         response.set_redirect(reply.location, 301);
         return;
     }
     if (reply.status != 200) {
         response.status = 404;
-        response.set_content(not_found_page(), kHtml);
+        send(response, not_found_page(), kHtml);
         return;
     }
     const std::string tag = entity_tag(reply.body);
@@ -898,7 +911,7 @@ void serve(const Site& site, const Options& options, const httplib::Request& req
         return;
     }
     response.status = 200;
-    response.set_content(reply.body, reply.content_type);
+    send(response, std::move(reply.body), reply.content_type);
 }
 
 void log_request(const httplib::Request& request, const httplib::Response& response) {
