@@ -1,9 +1,9 @@
-// Twenty-four hours of the application object in about two minutes: manual timers
-// and a fake clock, the real fetch against the demo site, which publishes a new
-// article every simulated minute. Every planned check, reminder, blink step and
-// save happens as in the program; the plan is the busiest one (90 checks a
-// day), and from 08:00 to 20:00 the user also presses "Jetzt prüfen" every
-// twelve minutes. Each simulated hour it notes resident memory, the files in
+// Twenty-four hours of the application object in well under a minute:
+// manual timers and a fake clock, the real fetch against the demo site, which
+// publishes a new article every simulated minute. Every planned check,
+// reminder, blink step and save happens as in the program; the plan is the
+// busiest one (90 checks a day), and from 08:00 to 20:00 the user also
+// presses "Jetzt prüfen" every twelve minutes. Each simulated hour it notes resident memory, the files in
 // the temporary home and the threads; at the end, memory may have grown by
 // 5 MiB at most over the first hour, files and threads not at all.
 //
