@@ -809,7 +809,7 @@ void announce_now(Site& site, std::string version) {
 // Handed over as a provider of known length, which httplib sends as it is:
 // content it holds itself it compresses with brotli at its slowest setting
 // for every client that accepts brotli, some 10 ms a page, which made the
-// demo site the slowest part of a long run.
+// demo site the slowest step of a long run.
 void send(httplib::Response& response, std::string body, const std::string& content_type) {
     const auto text = std::make_shared<const std::string>(std::move(body));
     response.set_content_provider(text->size(), content_type,

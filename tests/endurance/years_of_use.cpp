@@ -125,7 +125,7 @@ nanoseconds process_cpu_time() {
     return seconds(now.tv_sec) + nanoseconds(now.tv_nsec);
 }
 
-// The part of a day's `count` that falls to the given step of its publishing hours.
+// The share of a day's `count` that falls to the given step of its publishing hours.
 int share_of_step(int count, int step) {
     return (step + 1) * count / PUBLISHING_STEPS - step * count / PUBLISHING_STEPS;
 }
