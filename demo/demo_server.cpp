@@ -1,6 +1,7 @@
 // A small local stand-in for the Tevlo News site and the maker's web site, for
 // demonstrations and tests: serves the files of demo/site on 127.0.0.1 with the
-// validators a browser or the watcher expects, and can publish new articles.
+// validators a browser or the watcher expects, and can publish new articles
+// and comments.
 
 #include <httplib.h>
 
@@ -15,11 +16,13 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -64,15 +67,20 @@ struct Options {
     double publish_every_seconds = 0.0;
     int slow_ms = 0;
     std::string announce_version;
+    std::size_t recent_comments = 0;
 };
 
 void print_usage(std::ostream& out, const char* program) {
     out << "Aufruf: " << program
-        << " [--port N] [--root ORDNER] [--publish-every SEKUNDEN] [--slow-ms N] [--announce-version VERSION]\n"
+        << " [--port N] [--root ORDNER] [--publish-every SEKUNDEN] [--recent-comments N] [--slow-ms N]\n"
+        << "       [--announce-version VERSION]\n"
         << "  --port N                  Port auf 127.0.0.1 (0 = ein freier Port; Vorgabe 8765)\n"
         << "  --root ORDNER             Ordner der Seite (Vorgabe: " << TEVLO_DEMO_SITE_DIR << ")\n"
         << "  --publish-every SEKUNDEN  alle SEKUNDEN einen neuen Artikel auf der Startseite veröffentlichen\n"
-        << "  (das Signal SIGUSR1 veröffentlicht sofort einen)\n"
+        << "  (das Signal SIGUSR1 veröffentlicht sofort einen, POST /publish?articles=N&comments=M&at=ZEIT\n"
+        << "  veröffentlicht Artikel und Kommentare zur UTC-Zeit ZEIT, z. B. 2027-01-05T08:00:00Z)\n"
+        << "  --recent-comments N       so viele Kommentare unter „Neueste Kommentare“ zeigen\n"
+        << "                            (Vorgabe: so viele, wie die Startseite hat)\n"
         << "  --slow-ms N               jede Antwort um N Millisekunden verzögern\n"
         << "  --announce-version VERSION  VERSION als neueste Version in versions.txt und versions.html anbieten\n"
         << "  (das Signal SIGUSR2 kündigt sofort eine Version an, die eine Stufe neuer ist)\n"
@@ -126,6 +134,8 @@ std::optional<Options> parse_options(int argc, char** argv, bool& help) {
             ok = parse_number(value, options.publish_every_seconds) && options.publish_every_seconds >= 0.0;
         } else if (name == "--slow-ms") {
             ok = parse_number(value, options.slow_ms) && options.slow_ms >= 0;
+        } else if (name == "--recent-comments") {
+            ok = parse_number(value, options.recent_comments) && options.recent_comments > 0;
         } else if (name == "--announce-version") {
             options.announce_version = std::string(value);
             ok = !version_numbers(value).empty();
@@ -218,8 +228,30 @@ std::string iso_utc(Seconds moment) {
     return out.str();
 }
 
-// The visible date of a card, in the server's local time like the rest of the site: "15. Dezember 2026".
-std::string german_local_date(Seconds moment) {
+// "2026-12-15T08:30:00Z" as a moment; nothing for any other form.
+std::optional<Seconds> parse_iso_utc(const std::string& text) {
+    int year = 0;
+    unsigned month = 0;
+    unsigned day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    char zone = 0;
+    if (text.size() != 20 ||
+        std::sscanf(text.c_str(), "%4d-%2u-%2uT%2d:%2d:%2d%c", &year, &month, &day, &hour, &minute, &second,
+                    &zone) != 7 ||
+        zone != 'Z' || hour > 23 || minute > 59 || second > 59) {
+        return std::nullopt;
+    }
+    const std::chrono::year_month_day date{std::chrono::year(year), std::chrono::month(month), std::chrono::day(day)};
+    if (!date.ok()) {
+        return std::nullopt;
+    }
+    return std::chrono::sys_days(date) + std::chrono::hours(hour) + std::chrono::minutes(minute) +
+           std::chrono::seconds(second);
+}
+
+std::tm local_parts(Seconds moment) {
     const std::time_t seconds = Clock::to_time_t(moment);
     std::tm local{};
 #ifdef _WIN32
@@ -227,8 +259,20 @@ std::string german_local_date(Seconds moment) {
 #else
     localtime_r(&seconds, &local);
 #endif
+    return local;
+}
+
+// The visible date of a card, in the server's local time like the rest of the site: "15. Dezember 2026".
+std::string german_local_date(Seconds moment) {
+    const std::tm local = local_parts(moment);
     return std::to_string(local.tm_mday) + ". " + kGermanMonths[static_cast<std::size_t>(local.tm_mon)] + ' ' +
            std::to_string(local.tm_year + 1900);
+}
+
+// The visible time of a comment: "15. Dezember 2026 um 08:30 Uhr".
+std::string german_local_date_time(Seconds moment) {
+    const std::tm local = local_parts(moment);
+    return german_local_date(moment) + " um " + two_digits(local.tm_hour) + ':' + two_digits(local.tm_min) + " Uhr";
 }
 
 Seconds file_time(const fs::path& path) {
@@ -349,11 +393,39 @@ constexpr std::array<Headline, 10> kHeadlines = {{
      "Die Kinder der Inselgemeinde sammeln für ein Schulprojekt an der Küste Ghanas."},
 }};
 
+// Readers who comment on the generated articles, and what they say.
+constexpr std::array<const char*, 8> kCommenters = {
+    "Anna Petersen", "Hauke Jensen", "Gesa", "Peter", "Marlene Brodersen", "Kapitän a.D. Meinert",
+    "Inselfreundin", "Jörn Brodersen"};
+constexpr std::array<const char*, 5> kCommentTexts = {
+    "Danke für die schnelle Nachricht!",
+    "Weiß jemand, ob die Fähre trotzdem fährt?",
+    "Das wurde aber auch Zeit.",
+    "Wir waren gestern dort, alles halb so wild.",
+    "Gibt es dazu noch mehr Informationen?",
+};
+
+// The site's own comments end with number 1215.
+constexpr std::size_t kFirstGeneratedComment = 1216;
+// Comments go to the newest articles, taking turns.
+constexpr std::size_t kCommentedArticles = 5;
+
+struct Comment {
+    std::size_t number;
+    std::string author;
+    std::string text;
+    Seconds when;
+};
+
 struct Publication {
     std::string slug;
     std::string title;
     std::string summary;
     Seconds when;
+    // Oldest first.
+    std::vector<Comment> comments;
+
+    Seconds last_change() const { return comments.empty() ? when : comments.back().when; }
 };
 
 struct Reply {
@@ -377,6 +449,39 @@ std::string generated_card(const Publication& item) {
            "\">Weiterlesen »</a>\n</article>\n";
 }
 
+std::string comment_address(const Publication& item, const Comment& comment) {
+    return "/" + item.slug + "/#comment-" + std::to_string(comment.number);
+}
+
+// The article page's list of comments, as the site's own pages have it.
+std::string generated_comments(const Publication& item) {
+    if (item.comments.empty()) {
+        return {};
+    }
+    const std::size_t count = item.comments.size();
+    std::string section = "<section id=\"comments\">\n<h3 id=\"comments-title\">" + std::to_string(count) +
+                          (count == 1 ? " Kommentar" : " Kommentare") + " zu „" + html_escape(item.title) +
+                          "“</h3>\n<ol class=\"commentlist\">\n";
+    for (const Comment& comment : item.comments) {
+        section += "<li class=\"comment\" id=\"comment-" + std::to_string(comment.number) +
+                   "\">\n<div class=\"comment-author vcard\"><cite class=\"fn\">" + html_escape(comment.author) +
+                   "</cite> <span class=\"says\">sagt:</span></div>\n<div class=\"comment-meta "
+                   "commentmetadata\"><a href=\"" +
+                   comment_address(item, comment) + "\"><time datetime=\"" + iso_utc(comment.when) + "\">" +
+                   german_local_date_time(comment.when) +
+                   "</time></a></div>\n<div class=\"comment-content\"><p>" + html_escape(comment.text) +
+                   "</p></div>\n</li>\n";
+    }
+    return section + "</ol>\n</section>\n";
+}
+
+// One line of the front page's "Neueste Kommentare".
+std::string recent_comment_item(const Publication& item, const Comment& comment) {
+    return "<li class=\"recentcomments\"><span class=\"comment-author-link\">" + html_escape(comment.author) +
+           "</span> bei <a href=\"" + comment_address(item, comment) + "\">" + html_escape(item.title) +
+           "</a></li>\n";
+}
+
 std::string generated_page(const Publication& item) {
     const nlohmann::json data = {
         {"@context", "https://schema.org"},
@@ -398,7 +503,8 @@ std::string generated_page(const Publication& item) {
            "post-title entry-title\">" +
            title + "</h1>\n<p class=\"post-meta\"><span class=\"tie-date\">" + german_local_date(item.when) +
            "</span></p>\n<div class=\"entry\">\n<p>" + html_escape(item.summary) +
-           "</p>\n<p>Weitere Informationen folgen.</p>\n</div>\n</div>\n</article>\n</div>\n</div>\n"
+           "</p>\n<p>Weitere Informationen folgen.</p>\n</div>\n</div>\n</article>\n" + generated_comments(item) +
+           "</div>\n</div>\n"
            "<footer id=\"theme-footer\"><div class=\"footer-bottom\">© 2026 Tevlo News · <a "
            "href=\"/\">Startseite</a></div></footer>\n</div>\n</body>\n</html>\n";
 }
@@ -418,9 +524,11 @@ const std::string& not_found_page() {
 
 class Site {
 public:
-    explicit Site(fs::path root)
+    // `recent_comments`: how many comments "Neueste Kommentare" lists; 0
+    // keeps the number the page has.
+    Site(fs::path root, std::size_t recent_comments)
         : root_(std::move(root)), front_page_(root_ / "index.html"),
-          maker_dir_(root_ / "tevlo-software" / "TevloNewsTray") {}
+          maker_dir_(root_ / "tevlo-software" / "TevloNewsTray"), recent_comments_(recent_comments) {}
 
     Reply resolve(const std::string& path) const {
         if (path.empty() || path.front() != '/') {
@@ -445,7 +553,7 @@ public:
             const std::lock_guard lock(mutex_);
             for (const Publication& item : published_) {
                 if (item.slug == segments.front()) {
-                    return {200, generated_page(item), kHtml, item.when, {}};
+                    return {200, generated_page(item), kHtml, item.last_change(), {}};
                 }
             }
         }
@@ -479,8 +587,12 @@ public:
         if (resolved == front_page_) {
             const std::lock_guard lock(mutex_);
             insert_publications(*body);
+            insert_recent_comments(*body);
             if (!published_.empty()) {
                 modified = std::max(modified, published_.back().when);
+            }
+            if (!commented_.empty()) {
+                modified = std::max(modified, published_[commented_.back().article].last_change());
             }
         }
         if (resolved.parent_path() == maker_dir_) {
@@ -498,12 +610,30 @@ public:
         const Headline& headline = kHeadlines[number % kHeadlines.size()];
         const std::size_t round = number / kHeadlines.size();
         Publication item{"aktuell-" + std::to_string(number + 1) + "-" + headline.slug, headline.title,
-                         headline.summary, when};
+                         headline.summary, when, {}};
         if (round > 0) {
             item.title += " (Update " + std::to_string(round + 1) + ")";
         }
         published_.push_back(item);
         return item;
+    }
+
+    // A reader's comment on one of the newest published articles, or nothing
+    // while no article was published. Returns the comment's address and text.
+    std::optional<std::string> comment(Seconds when) {
+        const std::lock_guard lock(mutex_);
+        if (published_.empty()) {
+            return std::nullopt;
+        }
+        const std::size_t number = commented_.size();
+        const std::size_t article =
+            published_.size() - 1 - number % std::min(published_.size(), kCommentedArticles);
+        Publication& item = published_[article];
+        item.comments.push_back({kFirstGeneratedComment + number, kCommenters[number % kCommenters.size()],
+                                 kCommentTexts[number % kCommentTexts.size()], when});
+        commented_.push_back({article, item.comments.size() - 1});
+        const Comment& added = item.comments.back();
+        return added.author + " zu " + item.title + " (" + comment_address(item, added) + ")";
     }
 
     // Offers `version` as the newest release, or, when it is empty, a version
@@ -592,48 +722,158 @@ private:
         return std::mismatch(root_.begin(), root_.end(), resolved.begin(), resolved.end()).first == root_.end();
     }
 
-    // Newest first, above the site's own cards. The page keeps its length, as
-    // a real front page does: each new card pushes the oldest one off it.
-    // Needs mutex_.
+    // Newest first, in place of the site's own cards. The page keeps its
+    // length, as a real front page does: each new card pushes the oldest one
+    // off it. Needs mutex_.
     void insert_publications(std::string& body) const {
         constexpr std::string_view card_start = "<article class=\"item-list\"";
         constexpr std::string_view card_end = "</article>";
         const auto position = body.find(card_start);
-        if (position == std::string::npos || published_.empty()) {
+        if (position == std::string::npos) {
             return;
         }
-        for (std::size_t dropped = 0; dropped < published_.size(); ++dropped) {
+        std::size_t replaced = 0;
+        for (; replaced < published_.size(); ++replaced) {
             const auto last = body.rfind(card_start);
             const auto end = last == std::string::npos ? last : body.find(card_end, last);
-            if (last == position || end == std::string::npos) {
+            if (end == std::string::npos) {
                 break;
             }
             body.erase(last, end + card_end.size() - last);
         }
         std::string cards;
-        for (auto item = published_.rbegin(); item != published_.rend(); ++item) {
+        for (auto item = published_.rbegin(); item != published_.rbegin() + static_cast<std::ptrdiff_t>(replaced);
+             ++item) {
             cards += generated_card(*item);
         }
         body.insert(position, cards);
     }
+
+    // Newest first, above the site's own comments in "Neueste Kommentare",
+    // which keeps its length. Needs mutex_.
+    void insert_recent_comments(std::string& body) const {
+        constexpr std::string_view list_start = "<ul id=\"recentcomments\">\n";
+        constexpr std::string_view item_start = "<li class=\"recentcomments\">";
+        constexpr std::string_view item_end = "</li>\n";
+        const auto start = body.find(list_start);
+        const auto end = start == std::string::npos ? start : body.find("</ul>", start);
+        if (end == std::string::npos || (commented_.empty() && recent_comments_ == 0)) {
+            return;
+        }
+        const std::size_t inner = start + list_start.size();
+        std::vector<std::string> own;
+        for (auto at = body.find(item_start, inner); at < end; at = body.find(item_start, at)) {
+            const auto stop = body.find(item_end, at);
+            if (stop == std::string::npos || stop > end) {
+                break;
+            }
+            own.push_back(body.substr(at, stop + item_end.size() - at));
+            at = stop;
+        }
+        const std::size_t shown = recent_comments_ == 0 ? own.size() : recent_comments_;
+        std::string items;
+        std::size_t listed = 0;
+        for (auto made = commented_.rbegin(); made != commented_.rend() && listed < shown; ++made, ++listed) {
+            const Publication& item = published_[made->article];
+            items += recent_comment_item(item, item.comments[made->position]);
+        }
+        for (auto line = own.begin(); line != own.end() && listed < shown; ++line, ++listed) {
+            items += *line;
+        }
+        body.replace(inner, end - inner, items);
+    }
+
+    struct CommentPlace {
+        std::size_t article;
+        std::size_t position;
+    };
 
     fs::path root_;
     fs::path front_page_;
     fs::path maker_dir_;
     mutable std::mutex mutex_;
     std::vector<Publication> published_;
+    // Where each comment is, oldest first.
+    std::vector<CommentPlace> commented_;
+    std::size_t recent_comments_;
     std::vector<Announcement> announced_;
 };
 
+Seconds now_seconds() { return std::chrono::floor<std::chrono::seconds>(Clock::now()); }
+
 void announce_now(Site& site, std::string version) {
-    const std::string announced =
-        site.announce(std::move(version), std::chrono::floor<std::chrono::seconds>(Clock::now()));
+    const std::string announced = site.announce(std::move(version), now_seconds());
     std::cerr << "Neue Version angekündigt: " + announced + "\n" << std::flush;
 }
 
-void publish_now(Site& site) {
-    const Publication item = site.publish(std::chrono::floor<std::chrono::seconds>(Clock::now()));
+// Handed over as a provider of known length, which httplib sends as it is:
+// content it holds itself it compresses with brotli at its slowest setting
+// for every client that accepts brotli, some 10 ms a page, which made the
+// demo site the slowest step of a long run.
+void send(httplib::Response& response, std::string body, const std::string& content_type) {
+    const auto text = std::make_shared<const std::string>(std::move(body));
+    response.set_content_provider(text->size(), content_type,
+                                  [text](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                      return sink.write(text->data() + offset, length);
+                                  });
+}
+
+void publish_article(Site& site, Seconds when) {
+    const Publication item = site.publish(when);
     std::cerr << "Neuer Artikel: " + item.title + " (/" + item.slug + "/)\n" << std::flush;
+}
+
+// False while no article was published that a comment could belong to.
+bool publish_comment(Site& site, Seconds when) {
+    const std::optional<std::string> made = site.comment(when);
+    if (made) {
+        std::cerr << "Neuer Kommentar: " + *made + "\n" << std::flush;
+    }
+    return made.has_value();
+}
+
+// So that a slip of the finger cannot keep the server busy for hours.
+constexpr std::size_t kMaxPublishedAtOnce = 10000;
+
+// POST /publish?articles=N&comments=M&at=2027-01-05T08:00:00Z publishes at
+// once, at that moment (UTC) or, without `at`, now; without either count it
+// publishes one article. A test that runs on a clock of its own drives the
+// site with it.
+void publish_on_request(Site& site, const httplib::Request& request, httplib::Response& response) {
+    constexpr const char* kText = "text/plain; charset=utf-8";
+    std::size_t articles = request.has_param("comments") ? 0 : 1;
+    std::size_t comments = 0;
+    std::optional<Seconds> when = now_seconds();
+    for (const auto& [name, count] : {std::pair{"articles", &articles}, std::pair{"comments", &comments}}) {
+        if (request.has_param(name) &&
+            (!parse_number(request.get_param_value(name), *count) || *count > kMaxPublishedAtOnce)) {
+            response.status = 400;
+            send(response, std::string("Ungültiger Wert für ") + name + "\n", kText);
+            return;
+        }
+    }
+    if (request.has_param("at")) {
+        when = parse_iso_utc(request.get_param_value("at"));
+    }
+    if (!when) {
+        response.status = 400;
+        send(response, "Ungültiger Wert für at\n", kText);
+        return;
+    }
+    for (std::size_t made = 0; made < articles; ++made) {
+        publish_article(site, *when);
+    }
+    for (std::size_t made = 0; made < comments; ++made) {
+        if (!publish_comment(site, *when)) {
+            response.status = 409;
+            send(response, "Kommentare brauchen einen veröffentlichten Artikel.\n", kText);
+            return;
+        }
+    }
+    response.status = 200;
+    send(response, "Veröffentlicht: " + std::to_string(articles) + " Artikel, " + std::to_string(comments) +
+                       " Kommentare\n",
+         kText);
 }
 
 // If-None-Match decides alone when present; otherwise If-Modified-Since.
@@ -652,14 +892,14 @@ void serve(const Site& site, const Options& options, const httplib::Request& req
     if (options.slow_ms > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(options.slow_ms));
     }
-    const Reply reply = site.resolve(request.path);
+    Reply reply = site.resolve(request.path);
     if (reply.status == 301) {
         response.set_redirect(reply.location, 301);
         return;
     }
     if (reply.status != 200) {
         response.status = 404;
-        response.set_content(not_found_page(), kHtml);
+        send(response, not_found_page(), kHtml);
         return;
     }
     const std::string tag = entity_tag(reply.body);
@@ -671,7 +911,7 @@ void serve(const Site& site, const Options& options, const httplib::Request& req
         return;
     }
     response.status = 200;
-    response.set_content(reply.body, reply.content_type);
+    send(response, std::move(reply.body), reply.content_type);
 }
 
 void log_request(const httplib::Request& request, const httplib::Response& response) {
@@ -695,13 +935,16 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    Site site(root);
+    Site site(root, options->recent_comments);
     if (!options->announce_version.empty()) {
         announce_now(site, options->announce_version);
     }
     httplib::Server server;
     server.Get(".*", [&site, &options](const httplib::Request& request, httplib::Response& response) {
         serve(site, *options, request, response);
+    });
+    server.Post("/publish", [&site](const httplib::Request& request, httplib::Response& response) {
+        publish_on_request(site, request, response);
     });
     server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
         if (response.status == 404 && response.body.empty()) {
@@ -749,7 +992,7 @@ int main(int argc, char** argv) {
             std::unique_lock lock(mutex);
             while (!wake.wait_for(lock, stop, std::max(period, std::chrono::milliseconds(1)), [] { return false; }) &&
                    !stop.stop_requested()) {
-                publish_now(site);
+                publish_article(site, now_seconds());
             }
         });
     }
@@ -763,7 +1006,7 @@ int main(int argc, char** argv) {
     while (g_stop_requested == 0 && !listener_done) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         for (; published_on_request != g_publish_requests; ++published_on_request) {
-            publish_now(site);
+            publish_article(site, now_seconds());
         }
         for (; announced_on_request != g_announce_requests; ++announced_on_request) {
             announce_now(site, {});

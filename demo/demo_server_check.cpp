@@ -1,6 +1,6 @@
 // Smoke test of the demo server as scripts use it: start it on a free port, read
 // the base address from its first output line, fetch pages with and without
-// validators, and stop it with SIGTERM.
+// validators, publish articles and comments, and stop it with SIGTERM.
 
 #include "server_process.h"
 
@@ -115,6 +115,58 @@ void check_publishing(const std::string& program) {
     expect(server.terminate() == 0, "SIGTERM beendet auch den veröffentlichenden Server");
 }
 
+std::size_t count_of(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+void check_publishing_on_request(const std::string& program) {
+    ServerProcess server(program, {"--port", "0", "--recent-comments", "12"}, true);
+    if (server.port() <= 0) {
+        expect(false, "Server mit --recent-comments startet");
+        return;
+    }
+    httplib::Client client("127.0.0.1", server.port());
+    client.set_connection_timeout(2s);
+    client.set_read_timeout(2s);
+    const auto publish = [&client](const std::string& query) {
+        auto answer = client.Post("/publish?" + query);
+        return answer ? answer->status : 0;
+    };
+    const auto front_page = [&client] {
+        auto answer = client.Get("/");
+        return answer ? answer->body : std::string();
+    };
+    const std::string card = "<article class=\"item-list\">";
+    const std::string comment_line = "<li class=\"recentcomments\">";
+    const std::size_t cards = count_of(front_page(), card);
+
+    expect(publish("comments=1") == 409, "ein Kommentar ohne veröffentlichten Artikel wird abgelehnt");
+    expect(publish("articles=1&at=2027-02-30T08:00:00Z") == 400, "ein ungültiger Zeitpunkt wird abgelehnt");
+    expect(publish("articles=30&comments=3&at=2027-01-05T08:00:00Z") == 200,
+           "30 Artikel und 3 Kommentare zu einem gegebenen Zeitpunkt");
+    auto front = client.Get("/");
+    const std::string body = front ? front->body : std::string();
+    expect(front && front->get_header_value("Last-Modified") == "Tue, 05 Jan 2027 08:00:00 GMT",
+           "Last-Modified ist der Zeitpunkt der Veröffentlichung");
+    expect(count_of(body, card) == cards && body.find("<a href=\"/aktuell-30-") != std::string::npos &&
+               body.find("<a href=\"/aktuell-8-") == std::string::npos,
+           "die Startseite behält ihre Länge und zeigt nur die neuesten Artikel");
+    expect(count_of(body, comment_line) == 12 &&
+               body.find(comment_line + "<span class=\"comment-author-link\">Gesa</span> bei <a "
+                                        "href=\"/aktuell-28-") != std::string::npos,
+           "„Neueste Kommentare“ zeigt die neuen Kommentare zuerst, 12 in allem");
+
+    auto page = client.Get("/aktuell-28-faehre-tevlo-drei-zurueck/");
+    expect(page && page->body.find("<li class=\"comment\" id=\"comment-1218\">") != std::string::npos &&
+               page->body.find("<time datetime=\"2027-01-05T08:00:00Z\">") != std::string::npos,
+           "die Seite des Artikels nennt den Kommentar mit seiner Zeit");
+    expect(server.terminate() == 0, "SIGTERM beendet den Server nach Veröffentlichungen auf Anfrage");
+}
+
 void check_announcing(const std::string& program) {
     ServerProcess server(program, {"--port", "0", "--announce-version", "2026.12.24"}, true);
     if (server.port() <= 0) {
@@ -159,6 +211,7 @@ int main(int argc, char** argv) {
     }
     check_site(argv[1]);
     check_publishing(argv[1]);
+    check_publishing_on_request(argv[1]);
     check_announcing(argv[1]);
     if (g_failures == 0) {
         std::cout << "Demo-Server in Ordnung.\n";

@@ -1,30 +1,25 @@
-// Twenty-four hours of the application object in about two minutes: manual timers
-// and a fake clock, the real fetch against the demo site, which publishes a new
-// article every simulated minute. Every planned check, reminder, blink step and
-// save happens as in the program; the plan is the busiest one (90 checks a
-// day), and from 08:00 to 20:00 the user also presses "Jetzt prüfen" every
-// twelve minutes. Each simulated hour it notes resident memory, the files in
+// Twenty-four hours of the application object in well under a minute:
+// manual timers and a fake clock, the real fetch against the demo site, which
+// publishes a new article every simulated minute. Every planned check,
+// reminder, blink step and save happens as in the program; the plan is the
+// busiest one (90 checks a day), and from 08:00 to 20:00 the user also
+// presses "Jetzt prüfen" every twelve minutes. Each simulated hour it notes resident memory, the files in
 // the temporary home and the threads; at the end, memory may have grown by
 // 5 MiB at most over the first hour, files and threads not at all.
 //
 // Not a CTest test: scripts/long-run builds and runs it.
 
-#include "demo/server_process.h"
-#include "support/app_fixture.h"
+#include "endurance/endurance.h"
 
 #include <QTimer>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,6 +29,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono;
+using endurance::demo_site;
+using endurance::finish_check;
+using endurance::occurrences;
+using endurance::resident_kib;
 
 constexpr int HOURS = 24;
 constexpr int CHECK_NOW_EVERY_MINUTES = 12;
@@ -42,31 +41,9 @@ constexpr hours USER_FROM{8};
 constexpr hours USER_UNTIL{20};
 constexpr long long RSS_GROWTH_LIMIT_KIB = 5 * 1024;
 
-long long resident_kib() {
-    std::ifstream statm("/proc/self/statm");
-    long long size = 0;
-    long long resident = 0;
-    statm >> size >> resident;
-    return resident * sysconf(_SC_PAGESIZE) / 1024;
-}
-
-int file_count(const fs::path& folder) {
-    int count = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        count += entry.is_regular_file() ? 1 : 0;
-    }
-    return count;
-}
-
 int thread_count() {
     const fs::directory_iterator tasks("/proc/self/task");
     return static_cast<int>(std::distance(fs::begin(tasks), fs::end(tasks)));
-}
-
-int occurrences(const std::string& text, const std::string& part) {
-    int count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
 }
 
 struct Sample {
@@ -80,13 +57,7 @@ struct Sample {
 class LongRun : public AppTest {
 protected:
     // The site's addresses are read once, before the first fixture is built.
-    static void SetUpTestSuite() {
-        site = std::make_unique<demo::ServerProcess>(TEVLO_DEMO_SERVER_PATH, std::vector<std::string>{"--port", "0"},
-                                                     true);
-        setenv("TEVLO_NEWS_BASE_URL", site->base_url().c_str(), 1);
-        setenv("TEVLO_MAKER_BASE_URL", site->base_url().c_str(), 1);
-    }
-    static void TearDownTestSuite() { site.reset(); }
+    static void SetUpTestSuite() { demo_site(); }
 
     LongRun() {
         // A user who went through the set-up and chose the busiest plan; sound
@@ -94,18 +65,6 @@ protected:
         platform::open_file_hive(hive_file, [](const std::string&) {})
             ->write_values(std::string(REGISTRY_APP_KEY), {{"SetupWizardCompleted", platform::RegValue::dword(1)},
                                                            {"RequestsPerDay", platform::RegValue::dword(90)}});
-    }
-
-    // Lets the interface thread apply a running check's outcome; bounded, so a
-    // lost outcome fails instead of hanging.
-    bool finish_check(TevloNewsWatcherApp& app) {
-        const auto deadline = steady_clock::now() + seconds(60);
-        while (AppProbe(app).scheduler().check_running()) {
-            if (steady_clock::now() > deadline) return false;
-            QCoreApplication::processEvents();
-            std::this_thread::sleep_for(milliseconds(1));
-        }
-        return true;
     }
 
     // Detached workers that handed over their outcome may still be ending: the
@@ -124,20 +83,20 @@ protected:
     Sample sample(TevloNewsWatcherApp& app, int hour) {
         AppProbe(app).announcer().wait_until_quiet();
         const int threads = settled_thread_count();
-        return {hour, resident_kib(), file_count(home.path()), threads, occurrences(log.text(), "Abruf abgeschlossen")};
+        return {hour, resident_kib(), static_cast<int>(endurance::folder_size(home.path()).files), threads, occurrences(log.text(), "Abruf abgeschlossen")};
     }
 
     // The day, run from inside the program's own main loop.
     void live_through_the_day(TevloNewsWatcherApp& app) {
         for (int minute = 1; minute <= HOURS * 60; ++minute) {
-            site->send_signal(SIGUSR1);
+            demo_site().send_signal(SIGUSR1);
             const auto time_of_day = clock->now() - floor<days>(clock->now());
             if (minute % CHECK_NOW_EVERY_MINUTES == 0 && time_of_day >= USER_FROM && time_of_day < USER_UNTIL) {
                 app.request_check_now();
-                ASSERT_TRUE(finish_check(app)) << "minute " << minute;
+                ASSERT_TRUE(finish_check(app).has_value()) << "minute " << minute;
             }
             timers->advance(60'000);
-            ASSERT_TRUE(finish_check(app)) << "minute " << minute;
+            ASSERT_TRUE(finish_check(app).has_value()) << "minute " << minute;
             if (minute % 60 == 0) {
                 samples.push_back(sample(app, minute / 60));
                 const Sample& row = samples.back();
@@ -148,12 +107,11 @@ protected:
         }
     }
 
-    static inline std::unique_ptr<demo::ServerProcess> site;
     std::vector<Sample> samples;
 };
 
 TEST_F(LongRun, TwentyFourHoursKeepMemoryFilesAndThreadsLevel) {
-    ASSERT_FALSE(site->base_url().empty()) << "the demo site did not start";
+    ASSERT_FALSE(demo_site().base_url().empty()) << "the demo site did not start";
     auto app = make_app();
     std::printf("Stunde | RSS (KiB) | Dateien | Threads | Abfragen\n");
     const auto started = steady_clock::now();
