@@ -75,5 +75,7 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 # The program goes stripped; its debug symbols go into a -dbgsym package.
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+# gzip rather than xz: xz took 45 s longer for the debug symbols on two cores,
+# for a package of 600 instead of 800 kB.
+set(CPACK_DEBIAN_COMPRESSION_TYPE gzip)
 include(CPack)
