@@ -27,6 +27,10 @@ int main(int argc, char** argv) {
         std::cerr << usage_text(APP_SLUG, *options.rejected);
         return 2;
     }
+    if (options.help || options.version) {
+        std::cout << (options.help ? usage_text(APP_SLUG) : version_text());
+        return 0;
+    }
     // Without its folders the program can keep nothing; it says so and ends.
     try {
         log_dir();

@@ -1,3 +1,4 @@
+#include "core/command_line.h"
 #include "platform/linux/desktop_entry.h"
 #include "support/http_test_server.h"
 #include "support/log_tail.h"
@@ -371,6 +372,28 @@ TEST_F(ProgramTest, UnknownArgumentsAreRefused) {
         EXPECT_EQ(outcome.status, 2);
         EXPECT_NE(outcome.err.find("Aufruf: tevlo-news-watcher"), std::string::npos) << outcome.err;
         EXPECT_TRUE(outcome.out.empty());
+    }
+}
+
+// As command-line programs answer: on standard output, status 0, and before
+// anything of the user's is made.
+TEST_F(ProgramTest, HelpAndVersionAnswerOnStandardOutputAndTouchNothing) {
+    const struct {
+        QStringList arguments;
+        std::string out;
+    } cases[] = {
+        {{"--help"}, usage_text("tevlo-news-watcher")},
+        {{"--self-test", "--help", "--bogus"}, usage_text("tevlo-news-watcher")},
+        {{"--version"}, version_text()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const Outcome outcome = run(c.arguments);
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.out, c.out);
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_FALSE(fs::exists(home.path() / ".tevlo-news-watcher"));
+        EXPECT_FALSE(fs::exists(hive_file));
     }
 }
 

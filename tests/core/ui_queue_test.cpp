@@ -76,24 +76,48 @@ TEST(CommandLine, KnownFlagsAndRejectedArguments) {
         std::vector<std::string> arguments;
         bool self_test;
         bool show_headlines;
+        bool help;
+        bool version;
         std::optional<std::string> rejected;
     };
     const std::vector<Case> cases = {
-        {{}, false, false, std::nullopt},
-        {{"--self-test"}, true, false, std::nullopt},
-        {{"--show-headlines"}, false, true, std::nullopt},
-        {{"--show-headlines", "--self-test"}, true, true, std::nullopt},
-        {{"--bogus"}, false, false, "--bogus"},
-        {{"--self-test", "-x"}, true, false, "-x"},
-        {{"--self-test=1"}, false, false, "--self-test=1"},
+        {{}, false, false, false, false, std::nullopt},
+        {{"--self-test"}, true, false, false, false, std::nullopt},
+        {{"--show-headlines"}, false, true, false, false, std::nullopt},
+        {{"--show-headlines", "--self-test"}, true, true, false, false, std::nullopt},
+        {{"--bogus"}, false, false, false, false, "--bogus"},
+        {{"--self-test", "-x"}, true, false, false, false, "-x"},
+        {{"--self-test=1"}, false, false, false, false, "--self-test=1"},
+        {{"--help"}, false, false, true, false, std::nullopt},
+        {{"--version"}, false, false, false, true, std::nullopt},
+        {{"--self-test", "--help"}, true, false, true, false, std::nullopt},
+        // The first answer ends the reading: what follows is neither taken nor refused.
+        {{"--help", "--bogus"}, false, false, true, false, std::nullopt},
+        {{"--version", "--help"}, false, false, false, true, std::nullopt},
+        {{"--bogus", "--help"}, false, false, false, false, "--bogus"},
+        {{"-h"}, false, false, false, false, "-h"},
+        {{"--version=1"}, false, false, false, false, "--version=1"},
     };
     for (const auto& c : cases) {
         const CommandLineOptions options = parse_command_line(c.arguments);
         EXPECT_EQ(options.self_test, c.self_test);
         EXPECT_EQ(options.show_headlines, c.show_headlines);
+        EXPECT_EQ(options.help, c.help);
+        EXPECT_EQ(options.version, c.version);
         EXPECT_EQ(options.rejected, c.rejected);
     }
-    EXPECT_NE(usage_text("tevlo-news-watcher", "--bogus").find("Unbekanntes Argument: --bogus"), std::string::npos);
+}
+
+TEST(CommandLine, TheUsageNamesEveryFlagAndOnlyARejectedArgument) {
+    const std::string help = usage_text("tevlo-news-watcher");
+    for (const char* flag : {"--self-test", "--show-headlines", "--help", "--version"}) {
+        SCOPED_TRACE(flag);
+        EXPECT_EQ(parse_command_line({flag}).rejected, std::nullopt);
+        EXPECT_NE(help.find(std::string("\n  ") + flag + " "), std::string::npos) << help;
+    }
+    EXPECT_EQ(help.rfind("Aufruf: tevlo-news-watcher ", 0), 0U) << help;
+    EXPECT_EQ(help.find("Unbekanntes Argument"), std::string::npos) << help;
+    EXPECT_NE(usage_text("tevlo-news-watcher", "--bogus").find("\nUnbekanntes Argument: --bogus\n"), std::string::npos);
 }
 
 }  // namespace

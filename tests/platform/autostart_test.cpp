@@ -101,15 +101,21 @@ TEST(Autostart, TheExecValueQuotesThePathByTheDesktopEntryRules) {
     }
 }
 
-// The desktop's own launcher reads the entry: the stand-in it starts prints
-// the path it was started by.
-TEST(Autostart, ADesktopStartsExactlyTheProgramTheEntryNames) {
-    const testing::TempHome home;
+// A stand-in for the program in a folder whose name needs every escape; it
+// prints the path it was started by.
+fs::path stand_in_program(const testing::TempHome& home) {
     const fs::path folder = home.path() / "Jürgens \"Ordner\" $HOME `id` a\\b; c'd\nzweite Zeile";
     fs::create_directories(folder);
     const fs::path program = folder / "tevlo-news-watcher";
     std::ofstream(program) << "#!/bin/sh\nprintf '%s' \"$0\"\n";
     fs::permissions(program, fs::perms::owner_all);
+    return program;
+}
+
+// The desktop's own launcher reads the entry.
+TEST(Autostart, ADesktopStartsExactlyTheProgramTheEntryNames) {
+    const testing::TempHome home;
+    const fs::path program = stand_in_program(home);
     const fs::path entry = home.path() / "eintrag.desktop";
     std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Tevlo News Watcher\nExec="
                          << desktop_exec_value(program.string()) << "\n";
@@ -119,6 +125,26 @@ TEST(Autostart, ADesktopStartsExactlyTheProgramTheEntryNames) {
     const testing::ProgramResult started = testing::run_program({"gio", "launch", entry.string()});
     EXPECT_EQ(started.status, 0) << started.output;
     EXPECT_EQ(started.output, program.string());
+}
+
+// Once the program file is gone, a removed package or a deleted build folder,
+// the desktop passes over the entry at login instead of failing to start it.
+TEST(Autostart, ADesktopSkipsTheOwnEntryOnceItsProgramIsGone) {
+    const testing::TempHome home;
+    const fs::path program = stand_in_program(home);
+    const fs::path entry = home.path() / entry_name;
+    std::ofstream(entry) << own_desktop_entry(program.string());
+
+    const testing::ProgramResult valid = testing::run_program({"desktop-file-validate", entry.string()});
+    EXPECT_EQ(valid.status, 0) << valid.output;
+    const testing::ProgramResult started = testing::run_program({"gio", "launch", entry.string()});
+    EXPECT_EQ(started.status, 0) << started.output;
+    EXPECT_EQ(started.output, program.string());
+
+    fs::remove(program);
+    const testing::ProgramResult skipped = testing::run_program({"gio", "launch", entry.string()});
+    EXPECT_NE(skipped.status, 0) << skipped.output;
+    EXPECT_EQ(skipped.output.find(program.string()), std::string::npos) << skipped.output;
 }
 
 TEST(Autostart, TheOwnEntryIsValidAndStartsTheRunningProgram) {

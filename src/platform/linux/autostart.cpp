@@ -71,15 +71,7 @@ public:
     // No desktop reads the Run value, so without an installed entry this one
     // starts the running program.
     std::optional<std::string> own_entry_text() const override {
-        return "[Desktop Entry]\n"
-               "Type=Application\n"
-               "Name=Tevlo News Watcher\n"
-               "Comment=Meldet neue Nachrichten, Kommentare und Service-Einträge von Tevlo News\n"
-               "Exec=" +
-               desktop_exec_value(executable_path().string()) +
-               "\n"
-               "Terminal=false\n"
-               "StartupNotify=false\n";
+        return own_desktop_entry(executable_path().string());
     }
 
     std::optional<std::string> startup_entry_command() const override {

@@ -6,6 +6,25 @@
 
 namespace tevlo::platform {
 
+namespace {
+
+// The value of a string key that reads as `text`.
+std::string desktop_string_value(const std::string& text) {
+    std::string value;
+    for (const char c : text) {
+        switch (c) {
+        case '\\': value += "\\\\"; break;
+        case '\n': value += "\\n"; break;
+        case '\t': value += "\\t"; break;
+        case '\r': value += "\\r"; break;
+        default: value += c;
+        }
+    }
+    return value;
+}
+
+}  // namespace
+
 std::string desktop_exec_value(const std::string& program) {
     // Inside a quoted argument " ` $ \ take a backslash and a % would start a
     // field code.
@@ -20,17 +39,22 @@ std::string desktop_exec_value(const std::string& program) {
     }
     quoted += '"';
     // The value is a string, read with its own escapes undone first.
-    std::string value;
-    for (const char c : quoted) {
-        switch (c) {
-        case '\\': value += "\\\\"; break;
-        case '\n': value += "\\n"; break;
-        case '\t': value += "\\t"; break;
-        case '\r': value += "\\r"; break;
-        default: value += c;
-        }
-    }
-    return value;
+    return desktop_string_value(quoted);
+}
+
+std::string own_desktop_entry(const std::string& program) {
+    return "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Name=Tevlo News Watcher\n"
+           "Comment=Meldet neue Nachrichten, Kommentare und Service-Einträge von Tevlo News\n"
+           "TryExec=" +
+           desktop_string_value(program) +
+           "\n"
+           "Exec=" +
+           desktop_exec_value(program) +
+           "\n"
+           "Terminal=false\n"
+           "StartupNotify=false\n";
 }
 
 std::optional<std::string> desktop_entry_exec(const std::filesystem::path& entry) {
