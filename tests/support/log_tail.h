@@ -14,8 +14,6 @@ namespace tevlo::testing {
 
 namespace fs = std::filesystem;
 
-// The records written to the test process's log since construction. The log
-// lives in a home of its own that the test main sets up before any test runs.
 // The last record of a log's text without its time stamp, e.g.
 // " | INFO | MainThread | App beendet".
 inline std::string last_record(std::string_view log_text) {
@@ -28,6 +26,8 @@ inline std::string last_record(std::string_view log_text) {
     return std::string(line.substr(std::min(line.size(), time_stamp_length)));
 }
 
+// The records written to the test process's log since construction. The log
+// lives in a home of its own that the test main sets up before any test runs.
 class LogTail {
 public:
     LogTail() : file_(app::get_logger().active_file()) {
