@@ -240,11 +240,12 @@ TEST_F(ProgramTest, ChecksTheSiteAndKeepsWhatItFound) {
     QProcess second;
     start(second);
     ASSERT_TRUE(wait_for_log("Abruf abgeschlossen", 2)) << read_file(log_file);
+    // The tray's new state is logged a moment after the check's line.
+    EXPECT_TRUE(
+        wait_for_log(" | INFO | MainThread | Tray-Zustand | status=new | text=1 neuer Artikel bei Tevlo News\n"))
+        << read_file(log_file);
     const std::string log = read_file(log_file);
     EXPECT_NE(log.find("artikel=22 | neue_artikel=1 | kommentare=9 | neue_kommentare=0"), std::string::npos) << log;
-    EXPECT_NE(log.find(" | INFO | MainThread | Tray-Zustand | status=new | text=1 neuer Artikel bei Tevlo News\n"),
-              std::string::npos)
-        << log;
     // "Neue Nachrichten auf Tevlo News" lasts well over a second at 22050 samples of two bytes.
     for (int i = 0; i < 600 && (!fs::exists(spoken) || fs::file_size(spoken) < 50000); ++i) QThread::msleep(50);
     ASSERT_TRUE(fs::exists(spoken)) << "the new article was announced";
