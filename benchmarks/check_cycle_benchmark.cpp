@@ -35,7 +35,7 @@ void BM_MergeFetchResult(benchmark::State& state) {
     result.comments = found.comments;
     result.service_entries = found.service_entries;
     result.service_categories_checked = {"jobs", "homes", "meetings"};
-    const app::TopicSet topics(app::TIMELINE_TOPICS.begin(), app::TIMELINE_TOPICS.end());
+    const core::TopicSet topics(core::TIMELINE_TOPICS.begin(), core::TIMELINE_TOPICS.end());
     for (auto _ : state) {
         benchmark::DoNotOptimize(checks::merge_fetch_result(previous, result, topics, NOW).counts.articles);
     }

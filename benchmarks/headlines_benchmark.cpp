@@ -22,7 +22,7 @@ public:
         ui::HeadlinesContent content;
         content.status_text = "2 neue Artikel bei Tevlo News";
         content.view = headlines::headlines_view(lists_, topics_, archive_shown, search_text, 100);
-        content.tiles = headlines::timeline_filter_tiles(lists_, topics_, app::site());
+        content.tiles = headlines::timeline_filter_tiles(lists_, topics_, core::site());
         return content;
     }
     bool take_scroll_to_top() override { return false; }
@@ -35,7 +35,7 @@ public:
 
 private:
     news::EntryLists lists_ = benchmarks::held_entries(0);
-    app::TopicSet topics_{app::TIMELINE_TOPICS.begin(), app::TIMELINE_TOPICS.end()};
+    core::TopicSet topics_{core::TIMELINE_TOPICS.begin(), core::TIMELINE_TOPICS.end()};
 };
 
 // The content alone: the hits of 300 stored entries for a search text.

@@ -57,7 +57,7 @@ void fetch_with_cache(benchmark::State& state, bool send_validators) {
         state.SkipWithError("the demo server did not start");
         return;
     }
-    const app::SiteAddresses site = app::make_site_addresses(server.base_url(), server.base_url());
+    const core::SiteAddresses site = core::make_site_addresses(server.base_url(), server.base_url());
     news::FetchRequest request;
     request.known_entry_times_path = "/nonexistent/entry-times.json";
     news::NewsSession warm_up(site);

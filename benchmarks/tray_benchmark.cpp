@@ -26,11 +26,11 @@ BENCHMARK(BM_DrawTrayIcon)->Unit(benchmark::kMicrosecond);
 // copied and the whole timeline counted for the entry-count label.
 void BM_TrayMenuWithFullTimeline(benchmark::State& state) {
     const news::EntryLists stored = benchmarks::held_entries(0);
-    const app::TopicSet topics(app::TIMELINE_TOPICS.begin(), app::TIMELINE_TOPICS.end());
+    const core::TopicSet topics(core::TIMELINE_TOPICS.begin(), core::TIMELINE_TOPICS.end());
     for (auto _ : state) {
         news::EntryLists lists = stored;
         const auto monitored = static_cast<int>(headlines::_all_timeline_entries(lists, topics).size());
-        benchmark::DoNotOptimize(app::build_tray_menu({.monitored_count = monitored}).size());
+        benchmark::DoNotOptimize(notify::build_tray_menu({.monitored_count = monitored}).size());
     }
 }
 BENCHMARK(BM_TrayMenuWithFullTimeline)->Unit(benchmark::kMicrosecond);

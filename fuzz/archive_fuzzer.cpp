@@ -31,15 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool ready = (tevlo::fuzz::use_test_time_zone(), true);
     (void)ready;
     static const tevlo::fuzz::ScratchFolder folder;
-    static const std::filesystem::path file = folder.path() / tevlo::app::ARCHIVE_FILENAME;
+    static const std::filesystem::path file = folder.path() / tevlo::core::ARCHIVE_FILENAME;
     tevlo::fuzz::put_file(file, tevlo::fuzz::text_of(data, size));
     EntryLists lists = restored_from(file);
     tevlo::fuzz::require(all_archived(lists), "restored entry not archived");
     _enforce_archive_limit(lists);
-    tevlo::fuzz::require(archived_entry_count(lists) <= static_cast<std::size_t>(tevlo::app::MAX_STORED_TIMELINE_ENTRY_COUNT),
+    tevlo::fuzz::require(archived_entry_count(lists) <= static_cast<std::size_t>(tevlo::core::MAX_STORED_TIMELINE_ENTRY_COUNT),
                          "archive over its cap");
     // The next start must find what this one saved.
-    tevlo::fuzz::put_file(file, tevlo::app::dump_indented(archive_payload(lists, "2026-01-01T00:00:00")));
+    tevlo::fuzz::put_file(file, tevlo::core::dump_indented(archive_payload(lists, "2026-01-01T00:00:00")));
     tevlo::fuzz::require(restored_from(file) == lists, "saved archive reads differently");
     return 0;
 }

@@ -5,12 +5,13 @@
 #include "fuzz_support.h"
 
 #include "news/front_page.h"
+#include "news/page_dates.h"
 
 namespace {
 
 using namespace tevlo::news;
 
-void check_time(const DateTimePair& found) {
+void check_time(const tevlo::text::DateTimePair& found) {
     tevlo::fuzz::require(found.iso.empty() || found.iso.size() == 16, "time not to the minute");
     tevlo::fuzz::require(found.iso.empty() == found.text.empty(), "time without its display text");
 }

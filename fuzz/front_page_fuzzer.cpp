@@ -18,7 +18,7 @@ void check_articles(const html::Document& page) {
     try {
         articles = _parse_articles_from_page(page, std::nullopt, BASE);
     } catch (const NewsServiceError& error) {
-        tevlo::fuzz::require(error.status() == tevlo::app::FetchStatus::warning, "no articles is a warning");
+        tevlo::fuzz::require(error.status() == tevlo::core::FetchStatus::warning, "no articles is a warning");
         return;
     }
     std::set<std::string> urls;

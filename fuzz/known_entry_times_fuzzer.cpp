@@ -22,7 +22,7 @@ const LookupKey& key_of(const KnownTimes::value_type& item) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool ready = (tevlo::fuzz::use_test_time_zone(), true);
     (void)ready;
-    const std::optional<ordered_json> payload = tevlo::app::parse_json_bounded(tevlo::fuzz::text_of(data, size));
+    const std::optional<ordered_json> payload = tevlo::core::parse_json_bounded(tevlo::fuzz::text_of(data, size));
     if (!payload) {
         return 0;
     }
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // What is written back must know the same entries. Their times may
     // differ: the map keeps the last of equal items, the merge the first.
     const std::optional<ordered_json> reread =
-        tevlo::app::parse_json_bounded(tevlo::app::dump_indented(merged.payload));
+        tevlo::core::parse_json_bounded(tevlo::core::dump_indented(merged.payload));
     tevlo::fuzz::require(reread.has_value(), "written file unreadable");
     const KnownTimes known_again = parse_known_entry_times_payload(*reread);
     tevlo::fuzz::require(std::ranges::equal(known_again, known, {}, key_of, key_of), "written file knows other entries");

@@ -23,9 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const Hive hive;
     tevlo::fuzz::put_file(hive.file, tevlo::fuzz::text_of(data, size));
     try {
-        (void)hive.hive->enumerate_values(std::string(tevlo::app::REGISTRY_APP_KEY));
-        (void)hive.hive->read_value(std::string(tevlo::app::REGISTRY_RUN_KEY),
-                                    std::string(tevlo::app::AUTOSTART_VALUE_NAME));
+        (void)hive.hive->enumerate_values(std::string(tevlo::core::REGISTRY_APP_KEY));
+        (void)hive.hive->read_value(std::string(tevlo::core::REGISTRY_RUN_KEY),
+                                    std::string(tevlo::core::AUTOSTART_VALUE_NAME));
     } catch (const RegistryError&) {
         // A file that cannot be read or put aside; the settings fall back to defaults.
     }

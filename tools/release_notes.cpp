@@ -136,7 +136,7 @@ std::string changelog_date(const VersionEntry& entry) {
 std::string debian_changelog(const std::vector<VersionEntry>& entries, const std::string& maintainer) {
     std::string text;
     for (const VersionEntry& entry : entries) {
-        text += std::string(tevlo::app::APP_SLUG) + " (" + debian_version(entry) + ") unstable; urgency=medium\n\n";
+        text += std::string(tevlo::core::APP_SLUG) + " (" + debian_version(entry) + ") unstable; urgency=medium\n\n";
         text += change_lines(notes(entry).empty() ? "Neue Version" : notes(entry));
         text += "\n -- " + maintainer + "  " + changelog_date(entry) + "\n\n";
     }

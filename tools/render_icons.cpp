@@ -20,14 +20,14 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path emblem = argv[1];
     const std::filesystem::path root = argv[2];
-    const std::string_view colour = app::TRAY_STATE_COLORS.at(app::TrayState::active);
+    const std::string_view colour = core::TRAY_STATE_COLORS.at(core::TrayState::active);
     try {
         for (int i = 3; i < argc; ++i) {
             const int size = std::stoi(argv[i]);
             const std::string edge = std::to_string(size);
             const std::filesystem::path folder = root / (edge + "x" + edge) / "apps";
             std::filesystem::create_directories(folder);
-            const std::filesystem::path file = folder / (std::string(app::APP_SLUG) + ".png");
+            const std::filesystem::path file = folder / (std::string(core::APP_SLUG) + ".png");
             const QImage icon = ui::create_tevlo_icon(emblem, colour, size);
             if (!icon.save(ui::qt_text(platform::path_to_utf8(file)), "PNG")) {
                 std::cerr << "cannot write " << file << '\n';

@@ -15,11 +15,11 @@ void TevloNewsWatcherApp::_repair_autostart_from_diagnostics() {
         apply_autostart(settings.autostart_enabled);
         registry.save(settings);
     } catch (const std::exception& error) {
-        get_logger().warning("Autostart-Reparatur fehlgeschlagen | fehler=%s", error.what());
+        core::get_logger().warning("Autostart-Reparatur fehlgeschlagen | fehler=%s", error.what());
         prompts_->show_error("Autostart konnte nicht repariert werden.\n\n" + std::string(error.what()));
         return;
     }
-    get_logger().info("Autostart-Reparatur ausgefuehrt | aktiv=%s", settings.autostart_enabled);
+    core::get_logger().info("Autostart-Reparatur ausgefuehrt | aktiv=%s", settings.autostart_enabled);
     _refresh_diagnostics_window();
     prompts_->show_info("Autostart wurde aus der aktuellen App-Einstellung neu geschrieben.");
 }

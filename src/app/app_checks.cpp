@@ -6,7 +6,7 @@
 #include "checks/result_merge.h"
 #include "core/app_logging.h"
 #include "core/paths.h"
-#include "news/datetime_parse.h"
+#include "text/dates.h"
 #include "news/news_service.h"
 #include "platform/memory.h"
 #include "platform/thread_name.h"
@@ -39,7 +39,7 @@ void TevloNewsWatcherApp::_schedule_next_check(bool immediate) {
         // Armed before the refresh, so a refresh that fails to save cannot
         // leave the watcher without a planned check.
         scheduler_.plan_retry();
-        _last_health_state = FetchStatus::warning;
+        _last_health_state = core::FetchStatus::warning;
         _last_warning_text = std::string("Zeitplanfehler: ") + error.what();
         _refresh_visual_state_logged();
     }
@@ -49,16 +49,16 @@ void TevloNewsWatcherApp::trigger_check() { _start_check(false); }
 
 void TevloNewsWatcherApp::request_check_now() {
     if (scheduler_.check_running()) {
-        get_logger().info("Manuelle Abfrage übersprungen | bereits aktiv");
+        core::get_logger().info("Manuelle Abfrage übersprungen | bereits aktiv");
         return;
     }
-    get_logger().info("Manuelle Abfrage angefordert");
+    core::get_logger().info("Manuelle Abfrage angefordert");
     _start_check(true);
 }
 
 void TevloNewsWatcherApp::_start_check(bool manual) {
     if (scheduler_.check_running()) {
-        get_logger().info("Abfrage übersprungen | läuft bereits | manuell=%s", manual);
+        core::get_logger().info("Abfrage übersprungen | läuft bereits | manuell=%s", manual);
         if (settings.is_active && !manual) {
             _schedule_next_check(false);
         }
@@ -69,12 +69,12 @@ void TevloNewsWatcherApp::_start_check(bool manual) {
         return;
     }
     scheduler_.check_started();
-    get_logger().info("Abruf gestartet | manuell=%s | aktiv=%s | profil=%s", manual, settings.is_active,
+    core::get_logger().info("Abruf gestartet | manuell=%s | aktiv=%s | profil=%s", manual, settings.is_active,
                       _effective_requests_per_day());
 
     // The worker gets copies only; the lists stay the interface thread's.
     news::FetchRequest request;
-    request.limit = MAX_TIMELINE_ENTRY_COUNT;
+    request.limit = core::MAX_TIMELINE_ENTRY_COUNT;
     request.etag = settings.news_etag;
     request.last_modified = settings.news_last_modified;
     const auto current = [](const auto& list) {
@@ -88,7 +88,7 @@ void TevloNewsWatcherApp::_start_check(bool manual) {
     request.known_entry_times_path = _entry_times_path;
 
     std::thread([this, queue = _ui_queue, fetch = fetch_, request = std::move(request), manual] {
-        set_thread_name("news-fetch");
+        core::set_thread_name("news-fetch");
         platform::set_os_thread_name("news-fetch");
         try {
             auto result = std::make_shared<news::NewsFetchResult>(fetch(request));
@@ -96,8 +96,8 @@ void TevloNewsWatcherApp::_start_check(bool manual) {
         } catch (const news::NewsServiceError& error) {
             queue->push([this, error] { _handle_news_error(error); });
         } catch (...) {
-            const news::NewsServiceError unexpected(FetchStatus::warning,
-                                                    "Unerwarteter Zustand: " + current_error_text());
+            const news::NewsServiceError unexpected(core::FetchStatus::warning,
+                                                    "Unerwarteter Zustand: " + core::current_error_text());
             queue->push([this, unexpected] { _handle_news_error(unexpected); });
         }
     }).detach();
@@ -110,7 +110,7 @@ void TevloNewsWatcherApp::_apply_fetch_result(news::NewsFetchResult result, bool
         const std::string last_modified = result.last_modified;
         const bool not_modified = result.not_modified;
         if (result.pages_left_unread > 0) {
-            get_logger().warning("Abruf-Frist erreicht | ungelesene_seiten=%s | frist_sekunden=%s",
+            core::get_logger().warning("Abruf-Frist erreicht | ungelesene_seiten=%s | frist_sekunden=%s",
                                  result.pages_left_unread, news::CHECK_DEADLINE_SECONDS);
         }
         checks::MergedEntries merged =
@@ -124,12 +124,12 @@ void TevloNewsWatcherApp::_apply_fetch_result(news::NewsFetchResult result, bool
         if (!last_modified.empty()) {
             settings.news_last_modified = news::plausible_validator(last_modified) ? last_modified : std::string();
         }
-        settings.last_check_iso = news::format_iso_second(now);
-        _last_health_state = FetchStatus::active;
+        settings.last_check_iso = text::format_iso_second(now);
+        _last_health_state = core::FetchStatus::active;
         _last_warning_text.clear();
         scheduler_.check_finished();
         const checks::NewEntryCounts& counts = merged.counts;
-        get_logger().info(
+        core::get_logger().info(
             "Abruf abgeschlossen | manuell=%s | status=%s | artikel=%s | neue_artikel=%s | kommentare=%s | "
             "neue_kommentare=%s | service=%s | neue_service=%s | not_modified=%s",
             manual, to_string(_last_health_state), settings.articles.size(), counts.articles, settings.comments.size(),
@@ -146,7 +146,7 @@ void TevloNewsWatcherApp::_apply_fetch_result(news::NewsFetchResult result, bool
     } catch (const std::exception&) {
         // The check must not stay marked as running; the cycle goes on.
         scheduler_.check_finished();
-        get_logger().exception("Abruf-Ergebnis konnte nicht angewendet werden | fehler=%s", current_error_text());
+        core::get_logger().exception("Abruf-Ergebnis konnte nicht angewendet werden | fehler=%s", core::current_error_text());
     }
     _schedule_next_check(false);
     // A check's pages and lists were large for a moment; the program now waits for hours.
@@ -154,13 +154,13 @@ void TevloNewsWatcherApp::_apply_fetch_result(news::NewsFetchResult result, bool
 }
 
 void TevloNewsWatcherApp::_handle_news_error(const news::NewsServiceError& error) {
-    settings.last_check_iso = news::format_iso_second(_now_seconds());
+    settings.last_check_iso = text::format_iso_second(_now_seconds());
     _last_health_state = error.status();
     _last_warning_text = error.what();
     scheduler_.check_finished();
-    get_logger().warning("Abruf fehlgeschlagen | status=%s | meldung=%s", to_string(error.status()), error.what());
+    core::get_logger().warning("Abruf fehlgeschlagen | status=%s | meldung=%s", to_string(error.status()), error.what());
     if (const std::optional<seconds> wait = error.retry_after()) {
-        get_logger().info("Tevlo News bittet um eine Pause | sekunden=%s", wait->count());
+        core::get_logger().info("Tevlo News bittet um eine Pause | sekunden=%s", wait->count());
         scheduler_.hold_off(*wait);
     }
     _refresh_visual_state_logged();
@@ -174,15 +174,15 @@ void TevloNewsWatcherApp::_queue_install_stat_ping() {
         return;
     }
     const std::string address =
-        site().INSTALL_STAT_BASE_URL + "/" + std::string(APP_VERSION) + "/" + registry.installation_id();
+        core::site().INSTALL_STAT_BASE_URL + "/" + std::string(core::APP_VERSION) + "/" + registry.installation_id();
     settings.install_stat_sent = true;
     std::thread([address] {
         try {
-            news::HttpClient().get(address, {}, seconds(INSTALL_STAT_TIMEOUT_SECONDS));
-            get_logger().info("Einmaliger Statistikabruf erfolgreich");
+            net::HttpClient().get(address, {}, seconds(core::INSTALL_STAT_TIMEOUT_SECONDS));
+            core::get_logger().info("Einmaliger Statistikabruf erfolgreich");
         } catch (const std::exception&) {
             // Nothing but this line depends on the answer.
-            get_logger().warning("Einmaliger Statistikabruf fehlgeschlagen");
+            core::get_logger().warning("Einmaliger Statistikabruf fehlgeschlagen");
         }
     }).detach();
 }

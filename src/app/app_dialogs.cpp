@@ -13,7 +13,7 @@ namespace tevlo::app {
 
 namespace {
 
-std::string dialog_title(std::string_view name) { return std::string(APP_NAME) + " - " + std::string(name); }
+std::string dialog_title(std::string_view name) { return std::string(core::APP_NAME) + " - " + std::string(name); }
 
 }  // namespace
 
@@ -29,8 +29,8 @@ void TevloNewsWatcherApp::show_release_notes_dialog() {
     _show_text_window(
         "release-notes", dialog_title("Release-Hinweise"),
         [] {
-            return guide::release_notes_text(updates::load_versions_text(_resource_path(VERSIONS_FILENAME)),
-                                             site().APP_WEBSITE);
+            return guide::release_notes_text(updates::load_versions_text(core::_resource_path(core::VERSIONS_FILENAME)),
+                                             core::site().APP_WEBSITE);
         },
         QSize(780, 560));
 }
@@ -40,9 +40,9 @@ void TevloNewsWatcherApp::show_info_dialog() {
         "info", dialog_title("Info"),
         [] {
             return guide::info_text({
-                .support_mail = std::string(SUPPORT_EMAIL()),
-                .product_page = site().APP_WEBSITE,
-                .news_site = site().NEWS_WEBSITE,
+                .support_mail = std::string(core::SUPPORT_EMAIL()),
+                .product_page = core::site().APP_WEBSITE,
+                .news_site = core::site().NEWS_WEBSITE,
             });
         },
         QSize(720, 500));

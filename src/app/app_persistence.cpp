@@ -2,7 +2,7 @@
 // known-entry-times file.
 
 #include "app/tevlo_news_watcher.h"
-#include "news/datetime_parse.h"
+#include "text/dates.h"
 #include "news/news_session.h"
 #include "persistence/archive.h"
 #include "persistence/entry_times_sync.h"
@@ -18,7 +18,7 @@ void TevloNewsWatcherApp::_restore_archive_entries_from_file() {
 
 void TevloNewsWatcherApp::_save_archive_entries() {
     _with_entry_lists([this](news::EntryLists& lists) {
-        persistence::save_archive_file(_archive_path, lists, news::format_iso_second(_now_seconds()));
+        persistence::save_archive_file(_archive_path, lists, text::format_iso_second(_now_seconds()));
     });
 }
 
@@ -49,11 +49,11 @@ void TevloNewsWatcherApp::clear_archive() {
 void TevloNewsWatcherApp::_sync_entry_times_at_start() {
     news::NewsSession session;
     persistence::sync_entry_times_at_start(_entry_times_path, session, _entry_lists(),
-                                           news::format_iso_second(_now_seconds()));
+                                           text::format_iso_second(_now_seconds()));
 }
 
 void TevloNewsWatcherApp::_maybe_write_local_entry_times() {
-    persistence::write_local_entry_times(_entry_times_path, _entry_lists(), news::format_iso_second(_now_seconds()));
+    persistence::write_local_entry_times(_entry_times_path, _entry_lists(), text::format_iso_second(_now_seconds()));
 }
 
 }  // namespace tevlo::app

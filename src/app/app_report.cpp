@@ -42,12 +42,12 @@ constexpr std::string_view REPORT_QUESTION =
 // request that is still open. Never throws: the report is made by now.
 void remove_old_reports(const std::filesystem::path& dir) {
     try {
-        if (const std::size_t removed = report::remove_old_reports(dir, MAX_ERROR_REPORTS); removed > 0) {
-            get_logger().info("Alte Fehlerberichte entfernt | ordner=%s | dateien=%s", platform::path_to_utf8(dir),
+        if (const std::size_t removed = report::remove_old_reports(dir, core::MAX_ERROR_REPORTS); removed > 0) {
+            core::get_logger().info("Alte Fehlerberichte entfernt | ordner=%s | dateien=%s", platform::path_to_utf8(dir),
                               removed);
         }
     } catch (const std::exception& error) {
-        get_logger().warning("Alte Fehlerberichte konnten nicht entfernt werden | ordner=%s | fehler=%s",
+        core::get_logger().warning("Alte Fehlerberichte konnten nicht entfernt werden | ordner=%s | fehler=%s",
                              platform::path_to_utf8(dir), error.what());
     }
 }
@@ -61,7 +61,7 @@ bool file_exists(const std::filesystem::path& file) {
 
 void TevloNewsWatcherApp::report_issue() {
     if (!prompts_->ask_yes_no(std::string(REPORT_QUESTION))) {
-        get_logger().info("Fehlerbericht abgebrochen | grund=anwender");
+        core::get_logger().info("Fehlerbericht abgebrochen | grund=anwender");
         return;
     }
     std::filesystem::path zip_path;
@@ -75,7 +75,7 @@ void TevloNewsWatcherApp::report_issue() {
         try {
             std::filesystem::path draft_path;
             {
-                ui::ProgressDialog progress(ui::qt_text(APP_NAME) + QStringLiteral(" - Fehlerbericht"),
+                ui::ProgressDialog progress(ui::qt_text(core::APP_NAME) + QStringLiteral(" - Fehlerbericht"),
                                             QStringLiteral("Registry, Archivdatei und Protokolldatei werden gesammelt ..."),
                                             3, _window_icon_photo, &root);
                 progress.step(QStringLiteral("ZIP-Datei wird erstellt ..."), 1);
@@ -98,11 +98,11 @@ void TevloNewsWatcherApp::report_issue() {
                     break;
                 }
             }
-            get_logger().info("Fehlerbericht erstellt | pfad=%s | mailclient=%s", platform::path_to_utf8(zip_path),
+            core::get_logger().info("Fehlerbericht erstellt | pfad=%s | mailclient=%s", platform::path_to_utf8(zip_path),
                               route);
             remove_old_reports(zip_path.parent_path());
         } catch (const std::exception& error) {
-            get_logger().exception("Fehlerbericht fehlgeschlagen");
+            core::get_logger().exception("Fehlerbericht fehlgeschlagen");
             failure = error.what();
         }
     }
@@ -140,15 +140,15 @@ std::string TevloNewsWatcherApp::_registry_snapshot_text() {
 }
 
 std::filesystem::path TevloNewsWatcherApp::_create_error_report_zip() {
-    const std::filesystem::path zip_path = _resolve_report_dir() / report::report_file_name(_now_seconds(), ".zip");
-    report::write_report_zip(zip_path, _registry_snapshot_text(), log_file_path(), _archive_path);
+    const std::filesystem::path zip_path = core::_resolve_report_dir() / report::report_file_name(_now_seconds(), ".zip");
+    report::write_report_zip(zip_path, _registry_snapshot_text(), core::log_file_path(), _archive_path);
     return zip_path;
 }
 
 std::filesystem::path TevloNewsWatcherApp::_create_support_mail_draft(const std::filesystem::path& attachment_path) {
     const std::filesystem::path draft_path =
-        _resolve_report_dir() / report::report_file_name(_now_seconds(), ".eml");
-    report::write_mail_draft(draft_path, {.to = std::string(SUPPORT_EMAIL()),
+        core::_resolve_report_dir() / report::report_file_name(_now_seconds(), ".eml");
+    report::write_mail_draft(draft_path, {.to = std::string(core::SUPPORT_EMAIL()),
                                           .subject = report::support_mail_subject(),
                                           .body = report::support_mail_body_text(),
                                           .attachment = attachment_path});
@@ -169,12 +169,12 @@ bool TevloNewsWatcherApp::_open_support_mail_with_thunderbird(const std::filesys
         return false;
     }
     return shell_->start_program(
-        *program, {"-compose", report::compose_argument(SUPPORT_EMAIL(), report::support_mail_subject(),
+        *program, {"-compose", report::compose_argument(core::SUPPORT_EMAIL(), report::support_mail_subject(),
                                                         report::support_mail_body_text(), attachment_path)});
 }
 
 bool TevloNewsWatcherApp::_send_support_mail_with_attachment(const std::filesystem::path& attachment_path) {
-    return shell_->compose_mail({.to = std::string(SUPPORT_EMAIL()),
+    return shell_->compose_mail({.to = std::string(core::SUPPORT_EMAIL()),
                                  .subject = report::support_mail_subject(),
                                  .body = report::support_mail_body_text(),
                                  .attachment = attachment_path});
@@ -186,7 +186,7 @@ bool TevloNewsWatcherApp::_open_mailto(const std::string& address, const std::st
 }
 
 bool TevloNewsWatcherApp::_open_support_mail_fallback(const std::filesystem::path& attachment_path) {
-    return _open_mailto(std::string(SUPPORT_EMAIL()), report::support_mail_subject(),
+    return _open_mailto(std::string(core::SUPPORT_EMAIL()), report::support_mail_subject(),
                         report::mailto_body_text(attachment_path));
 }
 

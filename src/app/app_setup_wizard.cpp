@@ -12,9 +12,9 @@ namespace tevlo::app {
 namespace {
 
 // The stored names, sorted and joined by commas.
-std::string topic_keys(const TopicSet& topics) {
+std::string topic_keys(const core::TopicSet& topics) {
     std::vector<std::string> keys;
-    for (const Topic topic : topics) {
+    for (const core::Topic topic : topics) {
         keys.emplace_back(to_string(topic));
     }
     std::ranges::sort(keys);
@@ -52,7 +52,7 @@ void TevloNewsWatcherApp::show_setup_wizard(bool automatic) {
         },
         _window_icon_photo, &root);
     _apply_window_icon(_setup_wizard_window.get());
-    get_logger().info("Ersteinrichtung geöffnet | automatisch=%s", automatic);
+    core::get_logger().info("Ersteinrichtung geöffnet | automatisch=%s", automatic);
     _setup_wizard_window->show_and_raise();
 }
 
@@ -77,15 +77,15 @@ void TevloNewsWatcherApp::_save_setup_wizard(const ui::SetupWizardValues& values
         apply_autostart(settings.autostart_enabled);
     } catch (const std::exception& error) {
         // The window stays open, so the user can try again or close it.
-        get_logger().warning("Ersteinrichtung: Autostart konnte nicht gesetzt werden | fehler=%s", error.what());
+        core::get_logger().warning("Ersteinrichtung: Autostart konnte nicht gesetzt werden | fehler=%s", error.what());
         return;
     }
     settings.sound_enabled = values.sound_enabled;
-    settings.requests_per_day = sanitize_requests_per_day(
-        parse_whole_number(values.requests_per_day).value_or(_effective_requests_per_day()));
+    settings.requests_per_day = settings::sanitize_requests_per_day(
+        settings::parse_whole_number(values.requests_per_day).value_or(_effective_requests_per_day()));
     settings.active_timeline_topics = values.active_topics;
     settings.setup_wizard_completed = true;
-    get_logger().info("Ersteinrichtung gespeichert | aktiv=%s | autostart=%s | sound=%s | abfragen=%s | ressorts=%s",
+    core::get_logger().info("Ersteinrichtung gespeichert | aktiv=%s | autostart=%s | sound=%s | abfragen=%s | ressorts=%s",
                       settings.is_active, settings.autostart_enabled, settings.sound_enabled,
                       _effective_requests_per_day(), topic_keys(settings.active_timeline_topics));
     _schedule_next_check(false);

@@ -4,7 +4,7 @@
 #include "core/app_logging.h"
 #include "core/paths.h"
 #include "headlines/timeline_model.h"
-#include "news/text.h"
+#include "text/text.h"
 #include "platform/known_folders.h"
 #include "platform/thread_name.h"
 #include "report/support_texts.h"
@@ -19,7 +19,7 @@ namespace tevlo::app {
 namespace {
 
 ui::TextWindowLook look(std::string_view title, QSize size, QSize minimum, bool wrap_words) {
-    return {.title = ui::qt_text(APP_NAME) + QStringLiteral(" - ") + ui::qt_text(title),
+    return {.title = ui::qt_text(core::APP_NAME) + QStringLiteral(" - ") + ui::qt_text(title),
             .size = size,
             .minimum = minimum,
             .font = ui::mono_font(9),
@@ -32,7 +32,7 @@ void TevloNewsWatcherApp::_copy_to_clipboard(const std::string& text) {
     try {
         prompts_->copy_to_clipboard(text);
     } catch (const std::exception& error) {
-        get_logger().warning("Zwischenablage nicht verfügbar | fehler=%s", error.what());
+        core::get_logger().warning("Zwischenablage nicht verfügbar | fehler=%s", error.what());
     }
 }
 
@@ -41,8 +41,8 @@ std::filesystem::path TevloNewsWatcherApp::_current_program_path() const { retur
 std::string TevloNewsWatcherApp::_diagnostics_status_text() {
     report::DiagnosticsFacts facts{
         .program_file = _current_program_path(),
-        .data_dir = _resolve_app_data_dir(),
-        .log_file = log_file_path(),
+        .data_dir = core::_resolve_app_data_dir(),
+        .log_file = core::log_file_path(),
         .archive_file = _archive_path,
         .autostart_enabled = settings.autostart_enabled,
         .autostart = _autostart_facts(),
@@ -53,7 +53,7 @@ std::string TevloNewsWatcherApp::_diagnostics_status_text() {
         .stored_entries = _monitored_entry_count(),
         .registry_snapshot = _registry_snapshot_text(),
     };
-    for (const Topic topic : TIMELINE_TOPICS) {
+    for (const core::Topic topic : core::TIMELINE_TOPICS) {
         if (settings.active_timeline_topics.contains(topic)) {
             facts.active_topics.emplace_back(to_string(topic));
         }
@@ -71,7 +71,7 @@ void TevloNewsWatcherApp::show_diagnostics_window() {
                                         [this] { _repair_autostart_from_diagnostics(); });
         _diagnostics_window->add_button(QStringLiteral("Fehlerbericht erstellen"), [this] { report_issue(); });
         _diagnostics_window->add_button(QStringLiteral("Text kopieren"), [this] {
-            _copy_to_clipboard(news::trim(_diagnostics_window->text().toStdString()));
+            _copy_to_clipboard(text::trim(_diagnostics_window->text().toStdString()));
         });
     }
     _refresh_diagnostics_window();
@@ -91,7 +91,7 @@ void TevloNewsWatcherApp::show_security_window() {
         _apply_window_icon(_security_window.get());
         _security_window->add_button(QStringLiteral("Aktualisieren"), [this] { _refresh_security_window(); });
         _security_copy_button = _security_window->add_button(QStringLiteral("Text kopieren"), [this] {
-            _copy_to_clipboard(news::trim(_security_window->text().toStdString()));
+            _copy_to_clipboard(text::trim(_security_window->text().toStdString()));
         });
     }
     _refresh_security_window();
@@ -108,8 +108,8 @@ void TevloNewsWatcherApp::_refresh_security_window() {
     // Assigning stops a computation still running and waits for it; it
     // leaves off after the block it is reading.
     _security_worker = std::jthread([this, generation, queue = _ui_queue, program = _current_program_path(),
-                                     resources = _resource_root()](std::stop_token stop) {
-        set_thread_name("security-checksums");
+                                     resources = core::_resource_root()](std::stop_token stop) {
+        core::set_thread_name("security-checksums");
         platform::set_os_thread_name("security-checksums");
         std::string text = report::security_report_text(program, resources, stop);
         if (stop.stop_requested()) {
@@ -131,7 +131,7 @@ void TevloNewsWatcherApp::show_log_window() {
         _apply_window_icon(_log_window.get());
         _log_window->add_button(QStringLiteral("Aktualisieren"), [this] { _refresh_log_window(); });
         _log_window->add_button(QStringLiteral("Pfad kopieren"),
-                                [this] { _copy_to_clipboard(platform::path_to_utf8(log_file_path())); });
+                                [this] { _copy_to_clipboard(platform::path_to_utf8(core::log_file_path())); });
     }
     _refresh_log_window();
     _log_window->show_and_raise();
@@ -139,7 +139,7 @@ void TevloNewsWatcherApp::show_log_window() {
 
 void TevloNewsWatcherApp::_refresh_log_window() {
     if (_log_window) {
-        const std::filesystem::path file = log_file_path();
+        const std::filesystem::path file = core::log_file_path();
         _log_window->set_caption(ui::qt_text(platform::path_to_utf8(file)));
         _log_window->set_text(ui::qt_text(report::log_window_text(file)), true);
     }

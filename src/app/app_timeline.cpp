@@ -22,12 +22,12 @@ void TevloNewsWatcherApp::show_headlines_window() {
 }
 
 void TevloNewsWatcherApp::_show_headlines_window_after_start() {
-    get_logger().info("Alles-Neue-Fenster beim Start angefordert");
+    core::get_logger().info("Alles-Neue-Fenster beim Start angefordert");
     try {
         show_headlines_window();
     } catch (...) {
-        get_logger().exception("Alles-Neue-Fenster konnte beim Start nicht geoeffnet werden | fehler=%s",
-                               current_error_text());
+        core::get_logger().exception("Alles-Neue-Fenster konnte beim Start nicht geoeffnet werden | fehler=%s",
+                               core::current_error_text());
     }
     // The set-up asks first: a wizard still open stays in front of the list.
     if (_setup_wizard_window) {
@@ -47,7 +47,7 @@ void TevloNewsWatcherApp::_open_timeline_entry(const headlines::EntrySource& sou
     }
 }
 
-void TevloNewsWatcherApp::_toggle_timeline_topic(Topic topic) {
+void TevloNewsWatcherApp::_toggle_timeline_topic(core::Topic topic) {
     if (headlines::_toggle_timeline_topic(settings.active_timeline_topics, to_string(topic))) {
         _headlines_scroll_top_next = true;
         _refresh_visual_state();
@@ -75,7 +75,7 @@ void TevloNewsWatcherApp::_set_all_items_read_state(bool read) {
     }
     _refresh_visual_state();
     if (result.reactivate_reminders) {
-        get_logger().info("Neue Meldungen erneut aktiviert | grund=alles_auf_neu");
+        core::get_logger().info("Neue Meldungen erneut aktiviert | grund=alles_auf_neu");
         _announce_unread_items_async();
         _queue_sound_reminder_if_needed(true);
     }
@@ -86,7 +86,7 @@ void TevloNewsWatcherApp::_with_entry_lists(const std::function<void(news::Entry
                            std::move(settings.service_entries)};
     // Moved back even when the work fails; the records keep their addresses.
     struct Return {
-        AppSettings& settings;
+        settings::AppSettings& settings;
         news::EntryLists& lists;
         ~Return() {
             settings.articles = std::move(lists.articles);

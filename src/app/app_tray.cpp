@@ -9,7 +9,7 @@
 namespace tevlo::app {
 
 void TevloNewsWatcherApp::_refresh_visual_state() {
-    const TrayState previous_state = current_state;
+    const core::TrayState previous_state = current_state;
     const std::string previous_text = current_state_text;
     const notify::UnreadCounts unread = _unread_counts();
     const std::string summary = headlines::_unread_status_text(unread.articles, unread.comments, unread.service_entries);
@@ -23,9 +23,9 @@ void TevloNewsWatcherApp::_refresh_visual_state() {
     current_state = choice.state;
     current_state_text = std::move(choice.text);
     if (current_state != previous_state || current_state_text != previous_text) {
-        get_logger().info("Tray-Zustand | status=%s | text=%s", to_string(current_state), current_state_text);
+        core::get_logger().info("Tray-Zustand | status=%s | text=%s", to_string(current_state), current_state_text);
     }
-    blinker_.set_blinking(current_state == TrayState::new_entries);
+    blinker_.set_blinking(current_state == core::TrayState::new_entries);
     _headlines_status_var = current_state_text;
     _headlines_last_check_var = notify::_build_last_check_text(settings.last_check_iso);
     _update_tray();
@@ -39,7 +39,7 @@ void TevloNewsWatcherApp::_refresh_visual_state_logged() {
     try {
         _refresh_visual_state();
     } catch (const std::exception&) {
-        get_logger().exception("Zustand konnte nicht gespeichert werden | fehler=%s", current_error_text());
+        core::get_logger().exception("Zustand konnte nicht gespeichert werden | fehler=%s", core::current_error_text());
     }
 }
 
@@ -47,7 +47,7 @@ void TevloNewsWatcherApp::_save_settings_logged() {
     try {
         registry.save(settings);
     } catch (const platform::RegistryError& error) {
-        get_logger().error("Einstellungen konnten nicht gespeichert werden | fehler=%s", error.what());
+        core::get_logger().error("Einstellungen konnten nicht gespeichert werden | fehler=%s", error.what());
     }
 }
 

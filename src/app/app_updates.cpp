@@ -3,7 +3,7 @@
 #include "app/tevlo_news_watcher.h"
 #include "core/app_logging.h"
 #include "core/paths.h"
-#include "news/datetime_parse.h"
+#include "text/dates.h"
 #include "ui/update_center_window.h"
 #include "updates/update_texts.h"
 #include "updates/version_catalog.h"
@@ -14,7 +14,7 @@ void TevloNewsWatcherApp::_queue_startup_update_check() {
     if (updates_.running()) {
         return;
     }
-    get_logger().info("Update-Pruefung gestartet | grund=Programmstart");
+    core::get_logger().info("Update-Pruefung gestartet | grund=Programmstart");
     updates_.start("startup-update-check");
 }
 
@@ -22,7 +22,7 @@ void TevloNewsWatcherApp::_maybe_queue_update_check(const std::string& reason) {
     if (updates_.running() || !(updates_.repeat_pending() || _is_update_check_due())) {
         return;
     }
-    get_logger().info("Update-Prüfung gestartet | grund=%s", reason);
+    core::get_logger().info("Update-Prüfung gestartet | grund=%s", reason);
     updates_.start("update-check");
 }
 
@@ -31,7 +31,7 @@ void TevloNewsWatcherApp::run_update_check_now() {
         _refresh_update_center_status("Update-Prüfung läuft bereits.");
         return;
     }
-    get_logger().info("Update-Pruefung gestartet | grund=Update-Center");
+    core::get_logger().info("Update-Pruefung gestartet | grund=Update-Center");
     _refresh_update_center_status("Update-Prüfung läuft ...");
     updates_.start("manual-update-check");
 }
@@ -47,19 +47,19 @@ void TevloNewsWatcherApp::_apply_update_check_result(const updates::UpdateOutcom
         // tried again after the next successful news check.
         if (!settings.last_update_check_iso.empty()) {
             updates_.set_repeat_pending(false);
-            settings.last_update_check_iso = news::format_iso_second(_now_seconds());
+            settings.last_update_check_iso = text::format_iso_second(_now_seconds());
             _save_settings_logged();
         } else {
             updates_.set_repeat_pending(true);
         }
-        get_logger().warning("Update-Prüfung fehlgeschlagen | meldung=%s", outcome.error_message);
+        core::get_logger().warning("Update-Prüfung fehlgeschlagen | meldung=%s", outcome.error_message);
         _refresh_update_center_status("Update-Prüfung fehlgeschlagen: " + outcome.error_message);
         return;
     }
     updates_.set_repeat_pending(false);
-    settings.last_update_check_iso = news::format_iso_second(_now_seconds());
+    settings.last_update_check_iso = text::format_iso_second(_now_seconds());
     _save_settings_logged();
-    get_logger().info("Update-Prüfung abgeschlossen | remote=%s | neuer=%s",
+    core::get_logger().info("Update-Prüfung abgeschlossen | remote=%s | neuer=%s",
                       outcome.remote_version.empty() ? std::string("unbekannt") : outcome.remote_version,
                       outcome.newer_available);
     const bool announce = outcome.newer_available && !outcome.remote_version.empty();
@@ -76,21 +76,21 @@ void TevloNewsWatcherApp::_apply_update_check_result(const updates::UpdateOutcom
 void TevloNewsWatcherApp::_show_update_notice(const std::string& remote_version) {
     settings.last_update_notice_version = remote_version;
     _save_settings_logged();
-    get_logger().info("Update-Hinweis angezeigt | version=%s", remote_version);
-    if (prompts_->ask_yes_no(updates::update_notice_text(remote_version, site().WEBSITE_VERSIONS_PAGE_URL))) {
-        _open_url(site().WEBSITE_VERSIONS_PAGE_URL);
+    core::get_logger().info("Update-Hinweis angezeigt | version=%s", remote_version);
+    if (prompts_->ask_yes_no(updates::update_notice_text(remote_version, core::site().WEBSITE_VERSIONS_PAGE_URL))) {
+        _open_url(core::site().WEBSITE_VERSIONS_PAGE_URL);
     }
 }
 
 std::string TevloNewsWatcherApp::_update_center_status_text(const std::string& extra) const {
     const std::vector<updates::VersionEntry> local =
-        updates::parse_versions_text(updates::load_versions_text(_resource_path(VERSIONS_FILENAME)));
+        updates::parse_versions_text(updates::load_versions_text(core::_resource_path(core::VERSIONS_FILENAME)));
     return updates::update_center_status_text(
         {
             .local_latest = local.empty() ? std::string() : local.front().version,
             .last_check_iso = settings.last_update_check_iso,
             .last_notice_version = settings.last_update_notice_version,
-            .versions_page_url = site().WEBSITE_VERSIONS_PAGE_URL,
+            .versions_page_url = core::site().WEBSITE_VERSIONS_PAGE_URL,
         },
         extra);
 }
@@ -106,7 +106,7 @@ void TevloNewsWatcherApp::show_update_center_window() {
         _update_center_window = std::make_unique<ui::UpdateCenterWindow>(
             ui::UpdateCenterActions{
                 .check_now = [this] { run_update_check_now(); },
-                .open_versions_page = [this] { _open_url(site().WEBSITE_VERSIONS_PAGE_URL); },
+                .open_versions_page = [this] { _open_url(core::site().WEBSITE_VERSIONS_PAGE_URL); },
                 .show_release_notes = [this] { show_release_notes_dialog(); },
             },
             _window_icon_photo, &root);

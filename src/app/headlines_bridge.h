@@ -22,12 +22,12 @@ public:
         ui::HeadlinesContent content;
         content.status_text = app_._headlines_status_var;
         content.last_check_text = app_._headlines_last_check_var;
-        const TopicSet& topics = app_.settings.active_timeline_topics;
+        const core::TopicSet& topics = app_.settings.active_timeline_topics;
         content.any_topic_active = !topics.empty();
         app_._with_entry_lists([&](news::EntryLists& lists) {
             content.view = headlines::headlines_view(lists, topics, archive_shown, search_text,
                                                      app_._effective_timeline_entry_count());
-            content.tiles = headlines::timeline_filter_tiles(lists, topics, site());
+            content.tiles = headlines::timeline_filter_tiles(lists, topics, core::site());
         });
         return content;
     }

@@ -9,12 +9,12 @@
 namespace tevlo::app {
 
 int run_self_test(std::ostream& out) {
-    RegistryStore registry(open_user_hive());
-    const AppSettings settings = registry.load();
-    const int timeline_entry_count = sanitize_timeline_entry_count(settings.timeline_entry_count);
-    out << "App: " << APP_NAME << ' ' << APP_VERSION << '\n';
-    out << "Sound aktiv: " << to_log_text(settings.sound_enabled) << '\n';
-    out << "Abfragen pro Tag: " << sanitize_requests_per_day(settings.requests_per_day) << '\n';
+    settings::RegistryStore registry(settings::open_user_hive());
+    const settings::AppSettings settings = registry.load();
+    const int timeline_entry_count = settings::sanitize_timeline_entry_count(settings.timeline_entry_count);
+    out << "App: " << core::APP_NAME << ' ' << core::APP_VERSION << '\n';
+    out << "Sound aktiv: " << core::to_log_text(settings.sound_enabled) << '\n';
+    out << "Abfragen pro Tag: " << settings::sanitize_requests_per_day(settings.requests_per_day) << '\n';
     out << "Alles-Neue-Limit: " << timeline_entry_count << '\n';
     out.flush();
 
@@ -22,7 +22,7 @@ int run_self_test(std::ostream& out) {
     // working copy of the entry times, so the result shows the site as it is.
     news::FetchRequest request;
     request.limit = timeline_entry_count;
-    request.known_entry_times_path = development_entry_times_path();
+    request.known_entry_times_path = core::development_entry_times_path();
     const news::NewsFetchResult result = news::fetch_latest_articles(request);
 
     out << "Artikel: " << result.articles.size() << '\n';

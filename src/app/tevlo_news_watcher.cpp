@@ -3,7 +3,7 @@
 #include "app/headlines_bridge.h"
 #include "core/app_logging.h"
 #include "core/paths.h"
-#include "news/text.h"
+#include "text/text.h"
 #include "platform/atomic_file.h"
 #include "platform/memory.h"
 #include "platform/session_end.h"
@@ -28,9 +28,9 @@ namespace tevlo::app {
 AppServices AppServices::system() {
     auto generator = std::make_shared<std::mt19937_64>(std::random_device{}());
     return AppServices{
-        .hive = open_user_hive(),
+        .hive = settings::open_user_hive(),
         .timers = std::make_unique<ui::QtTimerService>(),
-        .clock = std::make_unique<SystemClock>(),
+        .clock = std::make_unique<core::SystemClock>(),
         .random = [generator](long long low, long long high) {
             return std::uniform_int_distribution<long long>(low, high)(*generator);
         },
@@ -40,7 +40,7 @@ AppServices AppServices::system() {
         .autostart = platform::open_system_autostart(),
         .fetch = [](const news::FetchRequest& request) { return news::fetch_latest_articles(request); },
         .check_for_updates =
-            [](std::stop_token stop) { return updates::check_for_updates(site().WEBSITE_VERSIONS_URL, std::move(stop)); },
+            [](std::stop_token stop) { return updates::check_for_updates(core::site().WEBSITE_VERSIONS_URL, std::move(stop)); },
     };
 }
 
@@ -48,13 +48,13 @@ namespace {
 
 // Drawn before anything is loaded, so a missing template stops the start early.
 QIcon draw_window_icon(const std::filesystem::path& icon_source) {
-    return QIcon(QPixmap::fromImage(ui::create_tevlo_icon(icon_source, TRAY_STATE_COLORS.at(TrayState::active))));
+    return QIcon(QPixmap::fromImage(ui::create_tevlo_icon(icon_source, core::TRAY_STATE_COLORS.at(core::TrayState::active))));
 }
 
 }  // namespace
 
 TevloNewsWatcherApp::TevloNewsWatcherApp(AppServices services)
-    : _icon_source(_resource_path("tevlo-umriss.png")),
+    : _icon_source(core::_resource_path("tevlo-umriss.png")),
       _window_icon_photo(draw_window_icon(_icon_source)),
       registry(std::move(services.hive)),
       settings(registry.load()),
@@ -64,19 +64,19 @@ TevloNewsWatcherApp::TevloNewsWatcherApp(AppServices services)
       shell_(std::move(services.shell)),
       autostart_(std::move(services.autostart)),
       fetch_(std::move(services.fetch)),
-      _ui_queue(std::make_shared<UiQueue>()),
+      _ui_queue(std::make_shared<core::UiQueue>()),
       announcer_(std::move(services.speech)),
-      scheduler_(*timers_, *clock_, std::move(services.random), _resolve_schedule_dir(), [this] { trigger_check(); }),
+      scheduler_(*timers_, *clock_, std::move(services.random), core::_resolve_schedule_dir(), [this] { trigger_check(); }),
       reminder_(
           *timers_, *clock_, [this] { return _something_unread(); }, [this] { return _effective_sound_enabled(); },
           [this] { _announce_unread_items_async(); }),
-      blinker_(*timers_, TRAY_BLINK_INTERVAL_MS, [this] { icon->show_colour(_current_tray_color()); }),
+      blinker_(*timers_, core::TRAY_BLINK_INTERVAL_MS, [this] { icon->show_colour(_current_tray_color()); }),
       updates_(std::move(services.check_for_updates), [this, queue = _ui_queue](updates::UpdateOutcome outcome) {
           queue->push([this, outcome = std::move(outcome)] { _apply_update_check_result(outcome); });
       }) {
     // The root window is never shown; it only parents the windows opened later
     // and, like them, is hidden rather than destroyed when closed.
-    root.setWindowTitle(ui::qt_text(APP_NAME));
+    root.setWindowTitle(ui::qt_text(core::APP_NAME));
     root.hide();
     _apply_window_icon(&root);
 
@@ -85,52 +85,52 @@ TevloNewsWatcherApp::TevloNewsWatcherApp(AppServices services)
     try {
         apply_autostart(settings.autostart_enabled);
     } catch (const platform::RegistryError& error) {
-        get_logger().warning("Autostart konnte nicht eingetragen werden | fehler=%s", error.what());
+        core::get_logger().warning("Autostart konnte nicht eingetragen werden | fehler=%s", error.what());
     }
-    _archive_path = _resolve_archive_path();
+    _archive_path = core::_resolve_archive_path();
     _restore_archive_entries_from_file();
     _save_settings_logged();
 
-    current_state = settings.is_active ? TrayState::active : TrayState::inactive;
-    current_state_text = std::string(TRAY_STATE_TEXTS.at(current_state));
+    current_state = settings.is_active ? core::TrayState::active : core::TrayState::inactive;
+    current_state_text = std::string(core::TRAY_STATE_TEXTS.at(current_state));
     _headlines_status_var = current_state_text;
     _headlines_last_check_var = notify::_build_last_check_text(settings.last_check_iso);
 
-    _entry_times_path = _resolve_entry_times_path();
+    _entry_times_path = core::_resolve_entry_times_path();
     // Saves cut off by a crash or a kill leave their temp files behind. Only
     // the copy of the program that holds the single-instance guard writes
     // these files, so none of them belongs to a save under way.
     for (const std::filesystem::path& file : {_archive_path, _entry_times_path}) {
         if (const int removed = platform::remove_stale_temp_files(file); removed > 0) {
-            get_logger().info("Verwaiste Zwischendateien entfernt | datei=%s | anzahl=%s", file, removed);
+            core::get_logger().info("Verwaiste Zwischendateien entfernt | datei=%s | anzahl=%s", file, removed);
         }
     }
     _sync_entry_times_at_start();
     icon = std::make_unique<ui::TrayIcon>(
-        APP_SLUG,
+        core::APP_SLUG,
         [this](std::string_view colour) { return ui::create_tevlo_icon(_icon_source, colour); },
-        [this](MenuChoice choice) { _on_menu_choice(choice); });
+        [this](notify::MenuChoice choice) { _on_menu_choice(choice); });
     _update_tray();
     try {
         _ensure_schedule_selection();
     } catch (const checks::ScheduleProfileError& error) {
         // Planning shows the warning and tries again every hour; the watcher
         // itself starts, as with any other profile that cannot be read.
-        get_logger().warning("Zeitplan nicht lesbar | fehler=%s", error.what());
+        core::get_logger().warning("Zeitplan nicht lesbar | fehler=%s", error.what());
     }
 
-    get_logger().info("App-Start | aktiv=%s | autostart=%s | sound=%s | abfragen_pro_tag=%s", settings.is_active,
+    core::get_logger().info("App-Start | aktiv=%s | autostart=%s | sound=%s | abfragen_pro_tag=%s", settings.is_active,
                       settings.autostart_enabled, _effective_sound_enabled(), _effective_requests_per_day());
-    if (const char* interval_text = std::getenv(CHECK_INTERVAL_VARIABLE)) {
-        if (const std::optional<std::chrono::seconds> interval = parse_check_interval(interval_text)) {
+    if (const char* interval_text = std::getenv(core::CHECK_INTERVAL_VARIABLE)) {
+        if (const std::optional<std::chrono::seconds> interval = core::parse_check_interval(interval_text)) {
             scheduler_.set_fixed_interval(*interval);
-            get_logger().warning("Fester Abfrageabstand statt Zeitplan (nur für Demo und Tests) | sekunden=%s | "
+            core::get_logger().warning("Fester Abfrageabstand statt Zeitplan (nur für Demo und Tests) | sekunden=%s | "
                                  "variable=%s",
-                                 interval->count(), CHECK_INTERVAL_VARIABLE);
+                                 interval->count(), core::CHECK_INTERVAL_VARIABLE);
         } else {
-            get_logger().warning("Abfrageabstand ignoriert: ganze Sekunden von %s bis %s erwartet | variable=%s | "
+            core::get_logger().warning("Abfrageabstand ignoriert: ganze Sekunden von %s bis %s erwartet | variable=%s | "
                                  "wert=%s",
-                                 MIN_CHECK_INTERVAL.count(), MAX_CHECK_INTERVAL.count(), CHECK_INTERVAL_VARIABLE,
+                                 core::MIN_CHECK_INTERVAL.count(), core::MAX_CHECK_INTERVAL.count(), core::CHECK_INTERVAL_VARIABLE,
                                  interval_text);
         }
     }
@@ -143,7 +143,7 @@ TevloNewsWatcherApp::TevloNewsWatcherApp(AppServices services)
     });
     // A logout or a termination request ends the program as "Beenden" does, so
     // nothing of the moment is lost.
-    platform::install_session_end_handler([queue = std::weak_ptr<UiQueue>(_ui_queue), this] {
+    platform::install_session_end_handler([queue = std::weak_ptr<core::UiQueue>(_ui_queue), this] {
         if (const auto live = queue.lock()) {
             live->push([this] { quit_app(); });
         }
@@ -159,7 +159,7 @@ TevloNewsWatcherApp::~TevloNewsWatcherApp() {
 
 void TevloNewsWatcherApp::start(bool show_headlines) {
     icon->start();
-    get_logger().info("Tray-Icon Start angefordert");
+    core::get_logger().info("Tray-Icon Start angefordert");
     _drain_ui_queue();
     // Work queued before the start may already have quit the program; then
     // nothing more begins. The loop is not entered either: it would forget an
@@ -170,10 +170,10 @@ void TevloNewsWatcherApp::start(bool show_headlines) {
     _queue_startup_update_check();
     _schedule_next_check(true);
     if (!settings.setup_wizard_completed) {
-        _schedule_ui(SETUP_WIZARD_DELAY_MS, [this] { _show_setup_wizard_if_needed(); });
+        _schedule_ui(core::SETUP_WIZARD_DELAY_MS, [this] { _show_setup_wizard_if_needed(); });
     }
     if (show_headlines) {
-        const int delay = settings.setup_wizard_completed ? HEADLINES_DELAY_MS : HEADLINES_DELAY_AFTER_WIZARD_MS;
+        const int delay = settings.setup_wizard_completed ? core::HEADLINES_DELAY_MS : core::HEADLINES_DELAY_AFTER_WIZARD_MS;
         _schedule_ui(delay, [this] { _show_headlines_window_after_start(); });
     }
     platform::release_free_memory();
@@ -195,12 +195,12 @@ void TevloNewsWatcherApp::quit_app() {
     try {
         registry.save(settings);
     } catch (const platform::RegistryError& error) {
-        get_logger().error("Einstellungen konnten beim Beenden nicht gespeichert werden | fehler=%s", error.what());
+        core::get_logger().error("Einstellungen konnten beim Beenden nicht gespeichert werden | fehler=%s", error.what());
     }
     // The update check's outcome is not needed; a download ends now, and a
     // versions text being read is left to its thread.
     updates_.stop();
-    get_logger().info("App beendet");
+    core::get_logger().info("App beendet");
     icon->stop();
     // Not QCoreApplication::quit: it first asks every window to close, and
     // the windows only hide, so it would give up. exit() ends every running
@@ -218,13 +218,13 @@ void TevloNewsWatcherApp::quit_app() {
         Qt::QueuedConnection);
 }
 
-void TevloNewsWatcherApp::_queue_ui(UiQueue::Task task) { _ui_queue->push(std::move(task)); }
+void TevloNewsWatcherApp::_queue_ui(core::UiQueue::Task task) { _ui_queue->push(std::move(task)); }
 
 void TevloNewsWatcherApp::_drain_ui_queue() {
     if (ui_queue_held_) {
         return;
     }
-    _ui_queue->drain([] { get_logger().exception("UI-Aufgabe fehlgeschlagen | fehler=%s", current_error_text()); });
+    _ui_queue->drain([] { core::get_logger().exception("UI-Aufgabe fehlgeschlagen | fehler=%s", core::current_error_text()); });
 }
 
 TevloNewsWatcherApp::QueueHold::QueueHold(TevloNewsWatcherApp& app) : app_(app) { app_.ui_queue_held_ = true; }
@@ -235,11 +235,11 @@ TevloNewsWatcherApp::QueueHold::~QueueHold() {
 }
 
 int TevloNewsWatcherApp::_effective_requests_per_day() const {
-    return sanitize_requests_per_day(settings.requests_per_day);
+    return settings::sanitize_requests_per_day(settings.requests_per_day);
 }
 
 int TevloNewsWatcherApp::_effective_timeline_entry_count() const {
-    return sanitize_timeline_entry_count(settings.timeline_entry_count);
+    return settings::sanitize_timeline_entry_count(settings.timeline_entry_count);
 }
 
 bool TevloNewsWatcherApp::_effective_sound_enabled() const { return settings.sound_enabled; }
@@ -250,17 +250,17 @@ void TevloNewsWatcherApp::_apply_window_icon(QWidget* window) {
 }
 
 void TevloNewsWatcherApp::_open_url(const std::string& url) {
-    const std::string address = news::trim(url);
-    if (!news::is_web_address(address) || !QUrl(ui::qt_text(address), QUrl::StrictMode).isValid()) {
-        get_logger().warning("Adresse nicht geoeffnet: kein Web-Link | url=%s", url);
+    const std::string address = text::trim(url);
+    if (!text::is_web_address(address) || !QUrl(ui::qt_text(address), QUrl::StrictMode).isValid()) {
+        core::get_logger().warning("Adresse nicht geoeffnet: kein Web-Link | url=%s", url);
         return;
     }
     if (!shell_->open_url(address)) {
-        get_logger().warning("Browser konnte nicht gestartet werden | url=%s", url);
+        core::get_logger().warning("Browser konnte nicht gestartet werden | url=%s", url);
     }
 }
 
-void TevloNewsWatcherApp::_schedule_ui(int delay_ms, UiQueue::Task task) {
+void TevloNewsWatcherApp::_schedule_ui(int delay_ms, core::UiQueue::Task task) {
     timers_->schedule(delay_ms, std::move(task));
 }
 

@@ -51,12 +51,12 @@ class HeadlinesBridge;
 // What the application reaches outside itself; tests replace these.
 struct AppServices {
     std::unique_ptr<platform::RegistryHive> hive;
-    std::unique_ptr<TimerService> timers;
-    std::unique_ptr<Clock> clock;
+    std::unique_ptr<core::TimerService> timers;
+    std::unique_ptr<core::Clock> clock;
     // Shifts planned checks; any uniform source will do.
     checks::RandomSource random;
     // Message boxes, the save-file dialog and the clipboard.
-    std::unique_ptr<UserPrompts> prompts;
+    std::unique_ptr<core::UserPrompts> prompts;
     // Speaks the announcements; shared with the speech threads.
     std::shared_ptr<platform::SpeechEngine> speech;
     // Opens web addresses and files, starts programs, composes mails.
@@ -91,7 +91,7 @@ public:
     void quit_app();
 
     // Callable from any thread; the interface thread is woken for it.
-    void _queue_ui(UiQueue::Task task);
+    void _queue_ui(core::UiQueue::Task task);
     void _drain_ui_queue();
 
     int _effective_requests_per_day() const;
@@ -129,10 +129,10 @@ public:
     void _refresh_visual_state();
     void _update_tray();
     std::string _current_tray_color() const;
-    std::vector<TrayMenuItem> _build_menu();
+    std::vector<notify::TrayMenuItem> _build_menu();
     // What a chosen menu item does; called by the tray icon.
-    void _on_menu_choice(MenuChoice choice);
-    void _menu_callback(UiQueue::Task handler);
+    void _on_menu_choice(notify::MenuChoice choice);
+    void _menu_callback(core::UiQueue::Task handler);
     void _menu_requests_callback(int requests_per_day);
     void _menu_timeline_entry_count_callback(int entry_count);
 
@@ -152,7 +152,7 @@ public:
     // A card's click: opens the entry and marks it read.
     void _open_timeline_entry(const headlines::EntrySource& source);
     // A tile's switch: each asks the list to start at the top again.
-    void _toggle_timeline_topic(Topic topic);
+    void _toggle_timeline_topic(core::Topic topic);
     void activate_all_timeline_topics();
 
     // Spoken announcements: each on a thread of its own, one at a time.
@@ -202,8 +202,8 @@ public:
     // refused and logged.
     void _open_url(const std::string& url);
 
-    const AppSettings& current_settings() const { return settings; }
-    TrayState tray_state() const { return current_state; }
+    const settings::AppSettings& current_settings() const { return settings; }
+    core::TrayState tray_state() const { return current_state; }
     const std::string& tray_state_text() const { return current_state_text; }
     // The support windows, each built on its first opening and then only
     // hidden and shown; every opening and "Aktualisieren" rebuilds the text.
@@ -260,7 +260,7 @@ private:
     };
 
     // The handler of an ordinary menu item.
-    UiQueue::Task _menu_handler(MenuCommand command);
+    core::UiQueue::Task _menu_handler(notify::MenuCommand command);
     // Entries of the whole timeline, archived ones included.
     int _monitored_entry_count();
     // Unread entries of the timeline topics that are switched on.
@@ -272,7 +272,7 @@ private:
     void _save_settings_logged();
     // What the autostart places hold now, for the texts support reads.
     report::AutostartFacts _autostart_facts() const;
-    void _schedule_ui(int delay_ms, UiQueue::Task task);
+    void _schedule_ui(int delay_ms, core::UiQueue::Task task);
     std::chrono::local_seconds _now_seconds() const;
     // The lists of the settings as one value, and back.
     news::EntryLists _entry_lists() const;
@@ -285,26 +285,26 @@ private:
     std::filesystem::path _icon_source;
     QWidget root;
     QIcon _window_icon_photo;
-    RegistryStore registry;
-    AppSettings settings;
-    std::unique_ptr<TimerService> timers_;
-    std::unique_ptr<Clock> clock_;
-    std::unique_ptr<UserPrompts> prompts_;
+    settings::RegistryStore registry;
+    settings::AppSettings settings;
+    std::unique_ptr<core::TimerService> timers_;
+    std::unique_ptr<core::Clock> clock_;
+    std::unique_ptr<core::UserPrompts> prompts_;
     std::unique_ptr<platform::Shell> shell_;
     std::unique_ptr<platform::Autostart> autostart_;
     std::function<news::NewsFetchResult(const news::FetchRequest&)> fetch_;
     std::filesystem::path _archive_path;
     std::filesystem::path _entry_times_path;
-    TrayState current_state = TrayState::active;
+    core::TrayState current_state = core::TrayState::active;
     std::string current_state_text;
-    FetchStatus _last_health_state = FetchStatus::active;
+    core::FetchStatus _last_health_state = core::FetchStatus::active;
     std::string _last_warning_text;
     std::string _headlines_status_var;
     std::string _headlines_last_check_var;
     bool _headlines_scroll_top_next = false;
     bool _timeline_overflow_notice_shown = false;
     // Shared with the session-end watcher and the workers, which may outlive this object.
-    std::shared_ptr<UiQueue> _ui_queue;
+    std::shared_ptr<core::UiQueue> _ui_queue;
     notify::Announcer announcer_;
     checks::CheckScheduler scheduler_;
     notify::ReminderSeries reminder_;

@@ -2,7 +2,7 @@
 
 #include "core/app_logging.h"
 #include "core/app_metadata.h"
-#include "news/datetime_parse.h"
+#include "text/dates.h"
 
 #include <algorithm>
 #include <utility>
@@ -20,7 +20,7 @@ constexpr milliseconds WATCH_STEP = minutes(1);
 
 }  // namespace
 
-CheckScheduler::CheckScheduler(app::TimerService& timers, const app::Clock& clock, RandomSource random,
+CheckScheduler::CheckScheduler(core::TimerService& timers, const core::Clock& clock, RandomSource random,
                                std::filesystem::path schedule_dir, std::function<void()> on_due)
     : timers_(timers),
       clock_(clock),
@@ -31,7 +31,7 @@ CheckScheduler::CheckScheduler(app::TimerService& timers, const app::Clock& cloc
 CheckScheduler::~CheckScheduler() { cancel(); }
 
 int CheckScheduler::usable_request_count(int wanted) const {
-    for (const int candidate : {wanted, app::DEFAULT_REQUESTS_PER_DAY}) {
+    for (const int candidate : {wanted, core::DEFAULT_REQUESTS_PER_DAY}) {
         try {
             load_schedule_profile(schedule_dir_, candidate);
             return candidate;
@@ -42,27 +42,27 @@ int CheckScheduler::usable_request_count(int wanted) const {
     throw ScheduleProfileError("Keine gueltige Zeitplandatei im Ordner " + schedule_dir_.string());
 }
 
-void CheckScheduler::plan_first() { plan_at(clock_.real_now() + milliseconds(app::FIRST_CHECK_DELAY_MS)); }
+void CheckScheduler::plan_first() { plan_at(clock_.real_now() + milliseconds(core::FIRST_CHECK_DELAY_MS)); }
 
 void CheckScheduler::plan_next(int requests_per_day) {
     local_seconds target;
     if (fixed_interval_) {
         target = now_seconds() + *fixed_interval_;
-        app::get_logger().info("Nächste Abfrage geplant | ziel=%s | festes_intervall=%ss",
-                               news::format_iso_second(target), fixed_interval_->count());
+        core::get_logger().info("Nächste Abfrage geplant | ziel=%s | festes_intervall=%ss",
+                               text::format_iso_second(target), fixed_interval_->count());
     } else {
         const CheckPlan plan = plan_next_check(*load_schedule_profile(schedule_dir_, requests_per_day), now_seconds(),
                                                last_request_at_, random_);
-        app::get_logger().info(
+        core::get_logger().info(
             "Nächste Abfrage geplant | basis=%s | jitter=%ss | ziel=%s | profil=%s | halbfenster=%ss",
-            news::format_iso_second(plan.base), plan.jitter_seconds, news::format_iso_second(plan.target),
+            text::format_iso_second(plan.base), plan.jitter_seconds, text::format_iso_second(plan.target),
             requests_per_day, plan.half_window_seconds);
         target = plan.target;
     }
     if (not_before_ && target < *not_before_) {
         target = *not_before_;
-        app::get_logger().info("Nächste Abfrage verschoben | grund=Retry-After | ziel=%s",
-                               news::format_iso_second(target));
+        core::get_logger().info("Nächste Abfrage verschoben | grund=Retry-After | ziel=%s",
+                               text::format_iso_second(target));
     }
     plan_at(std::max(clock_.to_real(target), clock_.real_now() + seconds(1)));
 }
@@ -73,7 +73,7 @@ void CheckScheduler::hold_off(seconds wait) {
 
 void CheckScheduler::plan_retry() { plan_at(clock_.real_now() + SCHEDULE_ERROR_RETRY); }
 
-void CheckScheduler::plan_at(app::RealTime due) {
+void CheckScheduler::plan_at(core::RealTime due) {
     cancel();
     due_ = due;
     watch();
@@ -91,7 +91,7 @@ void CheckScheduler::watch() {
     }
     due_.reset();
     if (-left > WATCH_STEP) {
-        app::get_logger().info("Geplante Abfrage wird nachgeholt | verspätung=%ss", duration_cast<seconds>(-left).count());
+        core::get_logger().info("Geplante Abfrage wird nachgeholt | verspätung=%ss", duration_cast<seconds>(-left).count());
     }
     on_due_();
 }

@@ -19,7 +19,7 @@ namespace tevlo::checks {
 class CheckScheduler {
 public:
     // `on_due` runs on the interface thread when a planned check is due.
-    CheckScheduler(app::TimerService& timers, const app::Clock& clock, RandomSource random,
+    CheckScheduler(core::TimerService& timers, const core::Clock& clock, RandomSource random,
                    std::filesystem::path schedule_dir, std::function<void()> on_due);
     ~CheckScheduler();
     CheckScheduler(const CheckScheduler&) = delete;
@@ -48,24 +48,24 @@ public:
     void check_started();
     void check_finished() { running_ = false; }
 
-    std::optional<app::TimerHandle> pending() const { return job_; }
+    std::optional<core::TimerHandle> pending() const { return job_; }
     // When the planned check is due.
-    std::optional<app::RealTime> due() const { return due_; }
+    std::optional<core::RealTime> due() const { return due_; }
     const std::filesystem::path& schedule_dir() const { return schedule_dir_; }
     void set_schedule_dir(std::filesystem::path folder) { schedule_dir_ = std::move(folder); }
 
 private:
-    void plan_at(app::RealTime due);
+    void plan_at(core::RealTime due);
     void watch();
     std::chrono::local_seconds now_seconds() const;
 
-    app::TimerService& timers_;
-    const app::Clock& clock_;
+    core::TimerService& timers_;
+    const core::Clock& clock_;
     RandomSource random_;
     std::filesystem::path schedule_dir_;
     std::function<void()> on_due_;
-    std::optional<app::TimerHandle> job_;
-    std::optional<app::RealTime> due_;
+    std::optional<core::TimerHandle> job_;
+    std::optional<core::RealTime> due_;
     bool running_ = false;
     std::optional<std::chrono::local_seconds> last_request_at_;
     std::optional<std::chrono::local_seconds> not_before_;

@@ -1,7 +1,7 @@
 #include "checks/result_merge.h"
 
-#include "news/datetime_parse.h"
-#include "news/text.h"
+#include "text/dates.h"
+#include "text/text.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -27,11 +27,11 @@ constexpr std::string_view ANNOUNCED_PREFIX = "angekündigt: ";
 constexpr chrono::days LATEST_NOTICE_BEFORE_MEETING{3};
 
 std::string announcement_text(chrono::local_seconds moment) {
-    return std::string(ANNOUNCED_PREFIX) + news::format_display_datetime(moment);
+    return std::string(ANNOUNCED_PREFIX) + text::format_display_datetime(moment);
 }
 
 bool carries_notice_time(std::string_view published_text) {
-    const std::string folded = news::case_fold(published_text);
+    const std::string folded = text::case_fold(published_text);
     return folded.starts_with("angekündigt:") || folded.starts_with("angekuendigt:");
 }
 
@@ -83,7 +83,7 @@ std::vector<Entry> merge_by_identity(const std::vector<Entry>& previous, std::ve
 using ServiceKey = std::tuple<std::string, std::string, std::string>;
 
 ServiceKey service_key(const ServiceEntry& entry) {
-    return {entry.category, news::case_fold(entry.title), entry.url};
+    return {entry.category, text::case_fold(entry.title), entry.url};
 }
 
 std::vector<ServiceKey> service_keys(const std::vector<ServiceEntry>& entries) {
@@ -108,7 +108,7 @@ struct NoticeTime {
 
 std::vector<ServiceEntry> merge_service_entries(const std::vector<ServiceEntry>& previous,
                                                 news::NewsFetchResult& result,
-                                                const app::TopicSet& active_topics,
+                                                const core::TopicSet& active_topics,
                                                 std::string_view archive_iso, const NoticeTime& first_notice,
                                                 chrono::local_seconds now, int& new_count) {
     const std::vector<ServiceKey> previous_keys = service_keys(previous);
@@ -161,7 +161,7 @@ std::vector<ServiceEntry> merge_service_entries(const std::vector<ServiceEntry>&
             }
         } else {
             entry.read = !had_previous;
-            if (const auto topic = app::topic_named(entry.category); had_previous && topic && active_topics.contains(*topic)) {
+            if (const auto topic = core::topic_named(entry.category); had_previous && topic && active_topics.contains(*topic)) {
                 ++new_count;
             }
         }
@@ -209,7 +209,7 @@ Entry& archive_entry(Entry& entry, std::string_view archive_iso) {
 }  // namespace
 
 std::string _announcement_text_for_iso(std::string_view iso, chrono::local_seconds now) {
-    return announcement_text(news::read_local_datetime(iso).value_or(now));
+    return announcement_text(text::read_local_datetime(iso).value_or(now));
 }
 
 void _apply_meeting_notice_time(ServiceEntry& entry, std::string_view fallback_iso, std::string_view fallback_text,
@@ -217,17 +217,17 @@ void _apply_meeting_notice_time(ServiceEntry& entry, std::string_view fallback_i
     const bool carries_notice = carries_notice_time(entry.published_text);
     std::string notice_iso(carries_notice && !entry.published_iso.empty() ? entry.published_iso : fallback_iso);
     std::string notice_text(carries_notice && !entry.published_text.empty() ? entry.published_text : fallback_text);
-    std::optional<chrono::local_seconds> notice = news::read_local_datetime(notice_iso);
+    std::optional<chrono::local_seconds> notice = text::read_local_datetime(notice_iso);
     if (!notice) {
         notice = now;
-        notice_iso = news::format_iso_minute(now);
+        notice_iso = text::format_iso_minute(now);
         notice_text = _announcement_text_for_iso(notice_iso, now);
     }
     const std::optional<chrono::local_seconds> meeting =
-        entry.event_iso.empty() ? std::nullopt : news::read_local_datetime(entry.event_iso);
+        entry.event_iso.empty() ? std::nullopt : text::read_local_datetime(entry.event_iso);
     if (meeting && *meeting - *notice < LATEST_NOTICE_BEFORE_MEETING) {
         const chrono::local_seconds latest = *meeting - LATEST_NOTICE_BEFORE_MEETING;
-        notice_iso = news::format_iso_minute(latest);
+        notice_iso = text::format_iso_minute(latest);
         notice_text = _announcement_text_for_iso(notice_iso, now);
     }
     entry.published_iso = std::move(notice_iso);
@@ -247,16 +247,16 @@ ServiceEntry& _archive_service_entry(ServiceEntry& entry, std::string_view archi
 }
 
 MergedEntries merge_fetch_result(const news::EntryLists& previous, news::NewsFetchResult result,
-                                 const app::TopicSet& active_topics, chrono::local_seconds now) {
-    const std::string archive_iso = news::format_iso_second(now);
-    NoticeTime first_notice{.iso = news::format_iso_minute(now), .text = {}};
+                                 const core::TopicSet& active_topics, chrono::local_seconds now) {
+    const std::string archive_iso = text::format_iso_second(now);
+    NoticeTime first_notice{.iso = text::format_iso_minute(now), .text = {}};
     first_notice.text = _announcement_text_for_iso(first_notice.iso, now);
 
     MergedEntries merged;
     merged.lists.articles = merge_by_identity(
         previous.articles, std::move(result.articles),
         [](const Article& article) { return std::optional<std::string_view>(article.url); },
-        [](Article&, const Article&) {}, active_topics.contains(app::Topic::news), merged.counts.articles, archive_iso,
+        [](Article&, const Article&) {}, active_topics.contains(core::Topic::news), merged.counts.articles, archive_iso,
         &_archive_article);
     merged.lists.comments = merge_by_identity(
         previous.comments, std::move(result.comments),
@@ -269,7 +269,7 @@ MergedEntries merge_fetch_result(const news::EntryLists& previous, news::NewsFet
                 comment.published_iso = earlier.published_iso;
             }
         },
-        active_topics.contains(app::Topic::comments), merged.counts.comments, archive_iso, &_archive_comment);
+        active_topics.contains(core::Topic::comments), merged.counts.comments, archive_iso, &_archive_comment);
     merged.lists.service_entries = merge_service_entries(previous.service_entries, result, active_topics,
                                                          archive_iso, first_notice, now,
                                                          merged.counts.service_entries);

@@ -30,7 +30,7 @@ struct MergedEntries {
 // `previous`: the three stored lists, current and archived entries together.
 // `now`: the check's local time; it dates archived entries and first notices.
 MergedEntries merge_fetch_result(const news::EntryLists& previous, news::NewsFetchResult result,
-                                 const app::TopicSet& active_topics, std::chrono::local_seconds now);
+                                 const core::TopicSet& active_topics, std::chrono::local_seconds now);
 
 // Dates a meeting by its first notice, never later than three days before the
 // meeting. A notice the entry already carries is kept.

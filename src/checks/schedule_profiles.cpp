@@ -16,11 +16,11 @@
 
 namespace tevlo::checks {
 
-const std::array<int, 18>& request_options() { return app::REQUESTS_PER_DAY_OPTIONS; }
+const std::array<int, 18>& request_options() { return core::REQUESTS_PER_DAY_OPTIONS; }
 
 int sanitize_request_count(std::optional<long long> value) {
     if (!value) {
-        return app::DEFAULT_REQUESTS_PER_DAY;
+        return core::DEFAULT_REQUESTS_PER_DAY;
     }
     const auto& options = request_options();
     const long long wanted = std::clamp(*value, -1'000'000LL, 1'000'000LL);
@@ -154,7 +154,7 @@ std::vector<TimeOfDay> read_times(const Json& day_type, const std::string& file_
         const auto time = item.is_string() ? parse_time_of_day(item.get_ref<const std::string&>()) : std::nullopt;
         if (!time) {
             const std::string shown =
-                item.is_string() ? "'" + item.get_ref<const std::string&>() + "'" : app::dump_compact(item);
+                item.is_string() ? "'" + item.get_ref<const std::string&>() + "'" : core::dump_compact(item);
             throw ScheduleProfileError("Ungueltige Uhrzeit " + shown + " in " + file_name);
         }
         times.push_back(*time);
@@ -179,7 +179,7 @@ std::shared_ptr<const ScheduleProfile> read_profile(const fs::path& schedule_dir
     }
     // Only the file's own members are optional; a file that is no JSON object
     // at all is reported like the other profile faults.
-    const auto document = app::parse_json_bounded(*text);
+    const auto document = core::parse_json_bounded(*text);
     if (!document || !document->is_object()) {
         throw ScheduleProfileError("Zeitplandatei ist kein gueltiges JSON-Objekt: " + path_text);
     }

@@ -16,7 +16,7 @@
 #include <optional>
 #include <system_error>
 
-namespace tevlo::app {
+namespace tevlo::core {
 
 namespace fs = std::filesystem;
 
@@ -235,4 +235,4 @@ Logger& get_logger() {
     return *logger;
 }
 
-}  // namespace tevlo::app
+}  // namespace tevlo::core

@@ -13,7 +13,7 @@ namespace tevlo::platform {
 class AppendFile;
 }
 
-namespace tevlo::app {
+namespace tevlo::core {
 
 enum class LogLevel { Debug, Info, Warning, Error };
 
@@ -101,4 +101,4 @@ private:
 // The program's logger, set up on the first call beside log_file_path().
 Logger& get_logger();
 
-}  // namespace tevlo::app
+}  // namespace tevlo::core

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <utility>
 
-namespace tevlo::app {
+namespace tevlo::core {
 
 namespace {
 
@@ -61,4 +61,4 @@ std::optional<std::chrono::seconds> parse_check_interval(std::string_view text) 
     return std::chrono::seconds(value);
 }
 
-}  // namespace tevlo::app
+}  // namespace tevlo::core

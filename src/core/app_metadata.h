@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-namespace tevlo::app {
+namespace tevlo::core {
 
 // Identity
 inline constexpr std::string_view APP_NAME = "Tevlo News Watcher";
@@ -148,4 +148,4 @@ inline constexpr std::string_view MUTED_TEXT_COLOR = "#5B6B83";
 inline constexpr std::string_view TEXT_FONT_FAMILY = "Bahnschrift";
 inline constexpr std::string_view MONO_FONT_FAMILY = "Consolas";
 
-}  // namespace tevlo::app
+}  // namespace tevlo::core

@@ -2,7 +2,7 @@
 
 #include "core/app_metadata.h"
 
-namespace tevlo::app {
+namespace tevlo::core {
 
 CommandLineOptions parse_command_line(const std::vector<std::string>& arguments) {
     CommandLineOptions options;
@@ -46,4 +46,4 @@ std::string version_text() {
     return text;
 }
 
-}  // namespace tevlo::app
+}  // namespace tevlo::core

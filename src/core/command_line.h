@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tevlo::app {
+namespace tevlo::core {
 
 struct CommandLineOptions {
     bool self_test = false;
@@ -24,4 +24,4 @@ std::string usage_text(std::string_view program, std::optional<std::string_view>
 // The program's name and version, as --version prints them.
 std::string version_text();
 
-}  // namespace tevlo::app
+}  // namespace tevlo::core

@@ -1,6 +1,6 @@
 #include "core/json_text.h"
 
-namespace tevlo::app {
+namespace tevlo::core {
 
 namespace {
 
@@ -63,4 +63,4 @@ std::optional<ordered_json> parse_json_bounded(std::string_view text, std::size_
     return value;
 }
 
-}  // namespace tevlo::app
+}  // namespace tevlo::core

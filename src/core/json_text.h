@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace tevlo::app {
+namespace tevlo::core {
 
 // One line, items separated by ", " and keys by ": ", non-ASCII as it is.
 std::string dump_compact(const nlohmann::ordered_json& value);
@@ -20,4 +20,4 @@ std::string dump_indented(const nlohmann::ordered_json& value);
 // so foreign JSON is bounded here.
 std::optional<nlohmann::ordered_json> parse_json_bounded(std::string_view text, std::size_t max_depth = 512);
 
-}  // namespace tevlo::app
+}  // namespace tevlo::core

@@ -4,7 +4,7 @@
 #include "core/app_metadata.h"
 #include "platform/known_folders.h"
 
-namespace tevlo::app {
+namespace tevlo::core {
 
 namespace fs = std::filesystem;
 
@@ -72,4 +72,4 @@ fs::path development_entry_times_path() {
     return fs::path(TEVLO_SOURCE_DIR) / DEVELOPMENT_WEBSITE_DIRNAME / KNOWN_ENTRY_TIMES_FILENAME;
 }
 
-}  // namespace tevlo::app
+}  // namespace tevlo::core

@@ -6,7 +6,7 @@
 // Where the program keeps and finds its files on the user's machine. Operations
 // that return a folder create it; they throw std::filesystem::filesystem_error
 // when that fails.
-namespace tevlo::app {
+namespace tevlo::core {
 
 // %LOCALAPPDATA%\TevloSoftware\Tevlo News Watcher, or ~/.tevlo-news-watcher
 // when LOCALAPPDATA is unset or empty.
@@ -30,4 +30,4 @@ bool is_development_run();
 // root of the source tree (the folder need not exist).
 std::filesystem::path development_entry_times_path();
 
-}  // namespace tevlo::app
+}  // namespace tevlo::core

@@ -1,6 +1,6 @@
 #include "core/read_error_text.h"
 
-namespace tevlo::app {
+namespace tevlo::core {
 
 std::string read_error_text(const std::error_code& error) {
     // Compared as conditions, so a Windows code finds its portable meaning.
@@ -19,4 +19,4 @@ std::string read_error_text(const std::error_code& error) {
     return "Systemfehler \"" + error.message() + "\"";
 }
 
-}  // namespace tevlo::app
+}  // namespace tevlo::core

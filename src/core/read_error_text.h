@@ -3,7 +3,7 @@
 #include <string>
 #include <system_error>
 
-namespace tevlo::app {
+namespace tevlo::core {
 
 // Why a file could not be read, in words for the user: the common causes in
 // German ("nicht gefunden", "keine Berechtigung", "ist ein Ordner",
@@ -11,4 +11,4 @@ namespace tevlo::app {
 // English, after a German lead. Works for the codes of either system.
 std::string read_error_text(const std::error_code& error);
 
-}  // namespace tevlo::app
+}  // namespace tevlo::core

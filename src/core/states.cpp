@@ -1,6 +1,6 @@
 #include "core/states.h"
 
-namespace tevlo::app {
+namespace tevlo::core {
 
 std::string_view to_string(TrayState state) {
     switch (state) {
@@ -42,4 +42,4 @@ std::optional<Topic> topic_named(std::string_view name) {
     return std::nullopt;
 }
 
-}  // namespace tevlo::app
+}  // namespace tevlo::core

@@ -7,7 +7,7 @@
 #include <set>
 #include <string_view>
 
-namespace tevlo::app {
+namespace tevlo::core {
 
 enum class TrayState { active, new_entries, inactive, offline, warning };
 
@@ -30,4 +30,4 @@ using TopicSet = std::set<Topic>;
 std::string_view to_string(Topic topic);
 std::optional<Topic> topic_named(std::string_view name);
 
-}  // namespace tevlo::app
+}  // namespace tevlo::core

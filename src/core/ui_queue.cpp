@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace tevlo::app {
+namespace tevlo::core {
 
 void UiQueue::set_waker(std::function<void()> waker) {
     std::lock_guard lock(mutex_);
@@ -50,4 +50,4 @@ void UiQueue::close() {
     }
 }
 
-}  // namespace tevlo::app
+}  // namespace tevlo::core

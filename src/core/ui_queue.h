@@ -4,7 +4,7 @@
 #include <functional>
 #include <mutex>
 
-namespace tevlo::app {
+namespace tevlo::core {
 
 // Work handed from any thread to the interface thread, run in arrival order.
 // Nothing ticks while it is empty: the first task pushed into an empty queue
@@ -33,4 +33,4 @@ private:
     bool closed_ = false;
 };
 
-}  // namespace tevlo::app
+}  // namespace tevlo::core

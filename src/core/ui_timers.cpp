@@ -4,7 +4,7 @@
 
 #include <ctime>
 
-namespace tevlo::app {
+namespace tevlo::core {
 
 using namespace std::chrono;
 
@@ -38,4 +38,4 @@ RealTime SystemClock::real_now() const {
     return floor<milliseconds>(system_clock::now());
 }
 
-}  // namespace tevlo::app
+}  // namespace tevlo::core

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace tevlo::app {
+namespace tevlo::core {
 
 // Local wall-clock time without a zone: the time the user's clock shows.
 using LocalDateTime = std::chrono::local_time<std::chrono::milliseconds>;
@@ -44,4 +44,4 @@ public:
     virtual void cancel(TimerHandle handle) = 0;
 };
 
-}  // namespace tevlo::app
+}  // namespace tevlo::core

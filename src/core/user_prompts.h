@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace tevlo::app {
+namespace tevlo::core {
 
 class UserPrompts {
 public:
@@ -25,4 +25,4 @@ public:
     virtual void copy_to_clipboard(const std::string& text) = 0;
 };
 
-}  // namespace tevlo::app
+}  // namespace tevlo::core

@@ -1,7 +1,7 @@
 #include "guide/info_texts.h"
 
 #include "core/app_metadata.h"
-#include "news/text.h"
+#include "text/text.h"
 #include "updates/version_catalog.h"
 
 #include <algorithm>
@@ -40,7 +40,7 @@ std::string joined_sections(std::initializer_list<Section> sections) {
     return text;
 }
 
-std::string stored_entry_limit() { return std::to_string(app::MAX_STORED_TIMELINE_ENTRY_COUNT); }
+std::string stored_entry_limit() { return std::to_string(core::MAX_STORED_TIMELINE_ENTRY_COUNT); }
 
 }  // namespace
 
@@ -50,7 +50,7 @@ std::string release_notes_text(std::string_view versions_text, std::string_view 
     if (entries.empty()) {
         return "Release-Hinweise\n\nZurzeit sind lokal keine Versionshinweise verfügbar.\n" + website;
     }
-    std::string text = "Release-Hinweise\n\nAktuelle Programmversion: " + std::string(app::APP_VERSION) + "\n" +
+    std::string text = "Release-Hinweise\n\nAktuelle Programmversion: " + std::string(core::APP_VERSION) + "\n" +
                        website + "\n\nLetzte Versionsstände:\n\n";
     const std::size_t shown = std::min(entries.size(), RELEASE_NOTES_ENTRY_COUNT);
     for (std::size_t index = 0; index < shown; ++index) {
@@ -61,7 +61,7 @@ std::string release_notes_text(std::string_view versions_text, std::string_view 
         }
         text += "\n";
     }
-    return news::trim(text) + "\n";
+    return text::trim(text) + "\n";
 }
 
 std::string help_text() {
@@ -207,9 +207,9 @@ std::string info_text(const ContactFacts& contact) {
     return joined_sections({
         {"Programminfo"},
         {
-            "Name: " + std::string(app::APP_NAME),
-            "Version: " + std::string(app::APP_VERSION),
-            "Autor: " + std::string(app::APP_AUTHOR),
+            "Name: " + std::string(core::APP_NAME),
+            "Version: " + std::string(core::APP_VERSION),
+            "Autor: " + std::string(core::APP_AUTHOR),
             "Kontakt: " + contact.support_mail,
             "Programm-Webseite: " + contact.product_page,
             "News-Quelle: " + contact.news_site,
@@ -224,7 +224,7 @@ std::string info_text(const ContactFacts& contact) {
         },
         {
             "Archiv:",
-            "- Archivierte Einträge liegen in der lokalen Datei \"" + std::string(app::ARCHIVE_FILENAME) +
+            "- Archivierte Einträge liegen in der lokalen Datei \"" + std::string(core::ARCHIVE_FILENAME) +
                 "\", nicht in der Registry.",
             "- Insgesamt werden höchstens " + stored_entry_limit() +
                 " Einträge gespeichert; aktuelle Einträge stehen vor dem Archiv.",

@@ -1,6 +1,6 @@
 #include "headlines/timeline_colors.h"
 
-#include "news/text.h"
+#include "text/text.h"
 
 #include <algorithm>
 #include <array>
@@ -39,7 +39,7 @@ std::string_view _timeline_kind_color(std::string_view kind) {
 }
 
 std::string _tint_color(std::string_view colour, double white_ratio) {
-    const std::string stripped = news::trim(colour);
+    const std::string stripped = text::trim(colour);
     std::string_view digits = stripped;
     if (digits.starts_with('#')) digits.remove_prefix(1);
     if (digits.size() != 6 || !std::ranges::all_of(digits, [](char c) { return hex_digit(c) >= 0; })) {

@@ -13,23 +13,23 @@ constexpr std::string_view ALL_TILE_COLOUR = "#173A7A";
 constexpr int SWITCH_AREA_WIDTH = 52;
 constexpr int SWITCH_AREA_BOTTOM = 34;
 
-FilterTile topic_tile(std::string label, app::Topic topic, std::string address, const TopicSet& active_topics,
+FilterTile topic_tile(std::string label, core::Topic topic, std::string address, const TopicSet& active_topics,
                       int unread_count, int read_count) {
     const bool active = _timeline_topic_active(active_topics, topic);
     return FilterTile{
         .label = std::move(label),
         .topic = topic,
         .address = std::move(address),
-        .colour = std::string(_timeline_kind_color(app::to_string(topic))),
+        .colour = std::string(_timeline_kind_color(core::to_string(topic))),
         .active = active,
         .count_text = _timeline_filter_count_text(unread_count, read_count),
         .shows_cross = !active,
     };
 }
 
-FilterTile service_tile(std::string label, app::Topic topic, std::string address, const news::EntryLists& lists,
+FilterTile service_tile(std::string label, core::Topic topic, std::string address, const news::EntryLists& lists,
                         const TopicSet& active_topics) {
-    const std::string_view category = app::to_string(topic);
+    const std::string_view category = core::to_string(topic);
     return topic_tile(std::move(label), topic, std::move(address), active_topics,
                       _service_unread_count_for_category(lists, active_topics, category),
                       _service_read_count_for_category(lists, active_topics, category));
@@ -38,8 +38,8 @@ FilterTile service_tile(std::string label, app::Topic topic, std::string address
 }  // namespace
 
 std::vector<FilterTile> timeline_filter_tiles(const news::EntryLists& lists, const TopicSet& active_topics,
-                                              const app::SiteAddresses& site) {
-    using app::Topic;
+                                              const core::SiteAddresses& site) {
+    using core::Topic;
     return {
         FilterTile{
             .label = "Alles",

@@ -14,12 +14,12 @@
 
 namespace tevlo::headlines {
 
-using app::TopicSet;
+using core::TopicSet;
 
 struct FilterTile {
     std::string label;
     // Empty for "Alles", whose switch shows every hidden topic again.
-    std::optional<app::Topic> topic;
+    std::optional<core::Topic> topic;
     std::string address;
     std::string colour;
     bool active = true;
@@ -33,7 +33,7 @@ struct FilterTile {
 // "Alles", "Artikel", "Jobs", "Wohnungen", "Sitzungen", "Kommentare", in this
 // order. Counts cover archived entries too; a hidden topic counts 0.
 std::vector<FilterTile> timeline_filter_tiles(const news::EntryLists& lists, const TopicSet& active_topics,
-                                              const app::SiteAddresses& site);
+                                              const core::SiteAddresses& site);
 
 std::string _timeline_filter_count_text(int unread_count, int read_count);
 

@@ -2,8 +2,8 @@
 
 #include "core/app_logging.h"
 #include "core/app_metadata.h"
-#include "news/datetime_parse.h"
-#include "news/text.h"
+#include "text/dates.h"
+#include "text/text.h"
 
 #include <algorithm>
 #include <exception>
@@ -86,7 +86,7 @@ std::string encode_utf8(std::u32string_view text) {
 // A service entry is visible when its category is an active topic and it is
 // not a meeting room notice.
 bool service_entry_visible(const ServiceEntry& entry, const TopicSet& active_topics) {
-    const auto topic = app::topic_named(entry.category);
+    const auto topic = core::topic_named(entry.category);
     return topic && active_topics.contains(*topic) && !news::is_spurious_meeting_entry(entry);
 }
 
@@ -149,8 +149,8 @@ TimelineEntry comment_entry(RecentComment& comment) {
 }
 
 void open_web_address(const std::string& url, TimelineActions& actions) {
-    if (!news::is_web_address(url)) {
-        app::get_logger().warning("Adresse nicht geoeffnet: kein Web-Link | url=%s", url);
+    if (!text::is_web_address(url)) {
+        core::get_logger().warning("Adresse nicht geoeffnet: kein Web-Link | url=%s", url);
         return;
     }
     actions.open_url(url);
@@ -182,7 +182,7 @@ std::string joined(const std::vector<std::string>& pieces, std::string_view sepa
 std::vector<TimelineEntry> _all_timeline_entries(EntryLists& lists, const TopicSet& active_topics,
                                                  bool include_archived) {
     std::vector<TimelineEntry> entries;
-    if (_timeline_topic_active(active_topics, app::Topic::news)) {
+    if (_timeline_topic_active(active_topics, core::Topic::news)) {
         for (Article& article : lists.articles) {
             if (include_archived || !article.archived) {
                 entries.push_back(article_entry(article));
@@ -194,7 +194,7 @@ std::vector<TimelineEntry> _all_timeline_entries(EntryLists& lists, const TopicS
             entries.push_back(service_entry(entry));
         }
     }
-    if (_timeline_topic_active(active_topics, app::Topic::comments)) {
+    if (_timeline_topic_active(active_topics, core::Topic::comments)) {
         for (RecentComment& comment : lists.comments) {
             if (include_archived || !comment.archived) {
                 entries.push_back(comment_entry(comment));
@@ -226,11 +226,11 @@ std::vector<TimelineEntry> _all_timeline_entries(EntryLists& lists, const TopicS
 }
 
 std::string _timeline_preview_text(std::string_view text, std::size_t max_words, std::size_t max_chars) {
-    const std::u32string collapsed = decode_utf8(news::collapse_whitespace(text));
+    const std::u32string collapsed = decode_utf8(text::collapse_whitespace(text));
     if (collapsed.empty()) {
         return {};
     }
-    const auto is_space = [&](std::size_t pos) { return news::is_unicode_space(collapsed[pos]); };
+    const auto is_space = [&](std::size_t pos) { return text::is_unicode_space(collapsed[pos]); };
     const std::size_t length = collapsed.size();
 
     std::size_t word_cut = length;
@@ -257,7 +257,7 @@ std::string _timeline_preview_text(std::string_view text, std::size_t max_words,
     }
 
     const std::size_t cut = std::min(word_cut, char_cut);
-    std::string preview = news::trim(encode_utf8(std::u32string_view(collapsed).substr(0, cut)));
+    std::string preview = text::trim(encode_utf8(std::u32string_view(collapsed).substr(0, cut)));
     if (cut < length) {
         while (!preview.empty() && std::string_view(".,;:!?").find(preview.back()) != std::string_view::npos) {
             preview.pop_back();
@@ -268,34 +268,34 @@ std::string _timeline_preview_text(std::string_view text, std::size_t max_words,
 }
 
 chrono::local_seconds _entry_sort_datetime(std::string_view published_iso) {
-    return news::read_local_datetime(published_iso).value_or(chrono::local_seconds::min());
+    return text::read_local_datetime(published_iso).value_or(chrono::local_seconds::min());
 }
 
 std::string _entry_timestamp_text(std::string_view published_iso, std::string_view fallback) {
-    const std::string folded_fallback = news::case_fold(fallback);
+    const std::string folded_fallback = text::case_fold(fallback);
     const std::string prefix =
         folded_fallback.starts_with("angekündigt:") || folded_fallback.starts_with("angekuendigt:")
             ? "angekündigt: "
             : "";
-    const std::optional<chrono::local_seconds> moment = news::read_local_datetime(published_iso);
+    const std::optional<chrono::local_seconds> moment = text::read_local_datetime(published_iso);
     if (!moment) {
         return fallback.empty() ? "Ohne Datumsangabe" : std::string(fallback);
     }
     const chrono::local_days day = chrono::floor<chrono::days>(*moment);
-    if (*moment == chrono::local_seconds{day} && !news::_text_contains_explicit_time(fallback)) {
-        return prefix + news::format_display_date(*moment);
+    if (*moment == chrono::local_seconds{day} && !text::_text_contains_explicit_time(fallback)) {
+        return prefix + text::format_display_date(*moment);
     }
-    return prefix + news::format_display_datetime(*moment);
+    return prefix + text::format_display_datetime(*moment);
 }
 
-bool _timeline_topic_active(const TopicSet& active_topics, app::Topic topic) { return active_topics.contains(topic); }
+bool _timeline_topic_active(const TopicSet& active_topics, core::Topic topic) { return active_topics.contains(topic); }
 
 bool _all_timeline_topics_active(const TopicSet& active_topics) {
-    return active_topics.size() == app::TIMELINE_TOPICS.size();
+    return active_topics.size() == core::TIMELINE_TOPICS.size();
 }
 
 bool _toggle_timeline_topic(TopicSet& active_topics, std::string_view topic_name) {
-    const auto topic = app::topic_named(topic_name);
+    const auto topic = core::topic_named(topic_name);
     if (!topic) {
         return false;
     }
@@ -305,7 +305,7 @@ bool _toggle_timeline_topic(TopicSet& active_topics, std::string_view topic_name
     } else {
         active_topics.erase(*topic);
     }
-    app::get_logger().info("Ressort-Anzeige geaendert | ressort=%s | aktiv=%s", topic_name, now_active);
+    core::get_logger().info("Ressort-Anzeige geaendert | ressort=%s | aktiv=%s", topic_name, now_active);
     return true;
 }
 
@@ -313,25 +313,25 @@ bool activate_all_timeline_topics(TopicSet& active_topics) {
     if (_all_timeline_topics_active(active_topics)) {
         return false;
     }
-    active_topics = TopicSet(app::TIMELINE_TOPICS.begin(), app::TIMELINE_TOPICS.end());
-    app::get_logger().info("Alle Ressorts wieder aktiviert");
+    active_topics = TopicSet(core::TIMELINE_TOPICS.begin(), core::TIMELINE_TOPICS.end());
+    core::get_logger().info("Alle Ressorts wieder aktiviert");
     return true;
 }
 
 int _article_unread_count(const EntryLists& lists, const TopicSet& active_topics) {
-    return _timeline_topic_active(active_topics, app::Topic::news) ? count_read_state(lists.articles, false) : 0;
+    return _timeline_topic_active(active_topics, core::Topic::news) ? count_read_state(lists.articles, false) : 0;
 }
 
 int _article_read_count(const EntryLists& lists, const TopicSet& active_topics) {
-    return _timeline_topic_active(active_topics, app::Topic::news) ? count_read_state(lists.articles, true) : 0;
+    return _timeline_topic_active(active_topics, core::Topic::news) ? count_read_state(lists.articles, true) : 0;
 }
 
 int _comment_unread_count(const EntryLists& lists, const TopicSet& active_topics) {
-    return _timeline_topic_active(active_topics, app::Topic::comments) ? count_read_state(lists.comments, false) : 0;
+    return _timeline_topic_active(active_topics, core::Topic::comments) ? count_read_state(lists.comments, false) : 0;
 }
 
 int _comment_read_count(const EntryLists& lists, const TopicSet& active_topics) {
-    return _timeline_topic_active(active_topics, app::Topic::comments) ? count_read_state(lists.comments, true) : 0;
+    return _timeline_topic_active(active_topics, core::Topic::comments) ? count_read_state(lists.comments, true) : 0;
 }
 
 int _service_unread_count(const EntryLists& lists, const TopicSet& active_topics) {
@@ -366,7 +366,7 @@ int _read_item_count(const EntryLists& lists, const TopicSet& active_topics) {
 
 std::string _timeline_topic_status_text(const TopicSet& active_topics) {
     const auto active = static_cast<int>(active_topics.size());
-    const int hidden = static_cast<int>(app::TIMELINE_TOPICS.size()) - active;
+    const int hidden = static_cast<int>(core::TIMELINE_TOPICS.size()) - active;
     std::string text = std::to_string(active) + (active == 1 ? " Ressort aktiv" : " Ressorts aktiv");
     if (hidden > 0) {
         text += ", " + std::to_string(hidden) + " ausgeblendet";
@@ -385,7 +385,7 @@ std::string _unread_status_text(int article_count, int comment_count, int servic
     add(service_count, "neuer Service-Eintrag", "neue Service-Einträge");
     add(comment_count, "neuer Kommentar", "neue Kommentare");
     if (parts.empty()) {
-        return std::string(app::TRAY_STATE_TEXTS.at(app::TrayState::active));
+        return std::string(core::TRAY_STATE_TEXTS.at(core::TrayState::active));
     }
     return joined(parts, ", ") + " bei Tevlo News";
 }
@@ -393,7 +393,7 @@ std::string _unread_status_text(int article_count, int comment_count, int servic
 HeadlinesTitles _update_headlines_count_titles(const TopicSet& active_topics, bool archive_shown,
                                                std::optional<DisplayCounts> counts) {
     HeadlinesTitles titles;
-    titles.window_title = std::string(app::APP_NAME) + " (Version " + std::string(app::APP_VERSION) + ") - Alles Neue";
+    titles.window_title = std::string(core::APP_NAME) + " (Version " + std::string(core::APP_VERSION) + ") - Alles Neue";
     const std::string archive_note = archive_shown ? "" : " | Archiv ausgeblendet";
     if (!counts) {
         titles.list_title = "Aktuelle und archivierte Einträge";
@@ -416,7 +416,7 @@ HeadlinesView headlines_view(EntryLists& lists, const TopicSet& active_topics, b
                              std::string_view search_text, int max_entries) {
     HeadlinesView view;
     std::vector<TimelineEntry> all = _all_timeline_entries(lists, active_topics, archive_shown);
-    const std::string query = news::case_fold(news::trim(search_text));
+    const std::string query = text::case_fold(text::trim(search_text));
     std::vector<TimelineEntry> hits;
     for (TimelineEntry& entry : all) {
         if (_entry_matches_headlines_search(entry, query)) {
@@ -469,11 +469,11 @@ std::string _timeline_entry_search_text(const TimelineEntry& entry) {
             }
         },
         entry.source);
-    return news::case_fold(joined(pieces, " "));
+    return text::case_fold(joined(pieces, " "));
 }
 
 bool _entry_matches_headlines_search(const TimelineEntry& entry, std::string_view query) {
-    const std::string terms = news::collapse_whitespace(news::case_fold(query));
+    const std::string terms = text::collapse_whitespace(text::case_fold(query));
     if (terms.empty()) {
         return true;
     }
@@ -537,7 +537,7 @@ std::string _timeline_link_hover_text(const EntrySource& source) {
 }
 
 std::string _service_entry_search_text(const ServiceEntry& entry) {
-    const std::u32string title = decode_utf8(news::collapse_whitespace(entry.title));
+    const std::u32string title = decode_utf8(text::collapse_whitespace(entry.title));
     return encode_utf8(std::u32string_view(title).substr(0, 120));
 }
 
@@ -546,7 +546,7 @@ std::string _service_entry_target_url(const ServiceEntry& entry) {
     if (search_text.empty()) {
         return entry.url;
     }
-    return entry.url + "#:~:text=" + news::percent_encode(search_text);
+    return entry.url + "#:~:text=" + text::percent_encode(search_text);
 }
 
 bool _open_timeline_entry(const EntrySource& source, TimelineActions& actions) {
@@ -572,7 +572,7 @@ bool _open_article(Article& article, TimelineActions& actions) {
         return false;
     }
     article.read = true;
-    app::get_logger().info("Artikel geöffnet | url=%s", article.url);
+    core::get_logger().info("Artikel geöffnet | url=%s", article.url);
     return true;
 }
 
@@ -583,7 +583,7 @@ bool _open_comment(RecentComment& comment, TimelineActions& actions) {
         return false;
     }
     comment.read = true;
-    app::get_logger().info("Kommentar geoeffnet | url=%s", url);
+    core::get_logger().info("Kommentar geoeffnet | url=%s", url);
     return true;
 }
 
@@ -593,7 +593,7 @@ bool _open_service_entry(ServiceEntry& entry, TimelineActions& actions) {
             return false;
         }
         entry.read = true;
-        app::get_logger().info("Archivierter Service-Eintrag markiert | kategorie=%s | titel=%s", entry.category,
+        core::get_logger().info("Archivierter Service-Eintrag markiert | kategorie=%s | titel=%s", entry.category,
                                entry.title);
         return true;
     }
@@ -603,7 +603,7 @@ bool _open_service_entry(ServiceEntry& entry, TimelineActions& actions) {
         return false;
     }
     entry.read = true;
-    app::get_logger().info("Service-Eintrag geoeffnet | kategorie=%s | url=%s", entry.category, entry.url);
+    core::get_logger().info("Service-Eintrag geoeffnet | kategorie=%s | url=%s", entry.category, entry.url);
     return true;
 }
 
@@ -614,9 +614,9 @@ void _copy_service_entry_search_text(const ServiceEntry& entry, TimelineActions&
     }
     try {
         actions.copy_to_clipboard(search_text);
-        app::get_logger().info("Service-Suchtext in Zwischenablage kopiert | kategorie=%s", entry.category);
+        core::get_logger().info("Service-Suchtext in Zwischenablage kopiert | kategorie=%s", entry.category);
     } catch (const std::exception& error) {
-        app::get_logger().warning("Service-Suchtext konnte nicht in die Zwischenablage kopiert werden | fehler=%s",
+        core::get_logger().warning("Service-Suchtext konnte nicht in die Zwischenablage kopiert werden | fehler=%s",
                                   error.what());
     }
 }
@@ -627,7 +627,7 @@ bool _set_all_comments_read_state(EntryLists& lists, bool read) {
     }
     const bool changed = set_read_state(lists.comments, read);
     if (changed) {
-        app::get_logger().info("Lesezustand aller Kommentare geaendert | gelesen=%s | anzahl=%s", read,
+        core::get_logger().info("Lesezustand aller Kommentare geaendert | gelesen=%s | anzahl=%s", read,
                                lists.comments.size());
     }
     return changed;
@@ -639,7 +639,7 @@ bool _set_all_service_entries_read_state(EntryLists& lists, bool read) {
     }
     const bool changed = set_read_state(lists.service_entries, read);
     if (changed) {
-        app::get_logger().info("Lesezustand aller Service-Eintraege geaendert | gelesen=%s | anzahl=%s", read,
+        core::get_logger().info("Lesezustand aller Service-Eintraege geaendert | gelesen=%s | anzahl=%s", read,
                                lists.service_entries.size());
     }
     return changed;
@@ -652,7 +652,7 @@ MarkAllResult _set_all_items_read_state(EntryLists& lists, bool read, bool sound
     if (!articles_changed && !comments_changed && !services_changed) {
         return {};
     }
-    app::get_logger().info(
+    core::get_logger().info(
         "Lesezustand aller Eintraege geaendert | gelesen=%s | artikel=%s | service=%s | kommentare=%s", read,
         lists.articles.size(), lists.service_entries.size(), lists.comments.size());
     return {.changed = true, .reactivate_reminders = !read && sound_enabled};

@@ -36,7 +36,7 @@ struct TimelineEntry {
     EntrySource source;
 };
 
-using app::TopicSet;
+using core::TopicSet;
 
 // What opening an entry needs from the desktop. copy_to_clipboard may throw
 // std::exception on failure.
@@ -56,7 +56,7 @@ std::chrono::local_seconds _entry_sort_datetime(std::string_view published_iso);
 std::string _entry_timestamp_text(std::string_view published_iso, std::string_view fallback = {});
 
 // Topics.
-bool _timeline_topic_active(const TopicSet& active_topics, app::Topic topic);
+bool _timeline_topic_active(const TopicSet& active_topics, core::Topic topic);
 bool _all_timeline_topics_active(const TopicSet& active_topics);
 // Both return whether the set changed; the caller then requests scrolling to
 // the top and refreshes. A name that is no topic changes nothing.

@@ -1,7 +1,8 @@
 #include "news/front_page.h"
 
 #include "news/news_session.h"
-#include "news/text.h"
+#include "news/page_dates.h"
+#include "text/text.h"
 
 #include <map>
 #include <set>
@@ -12,13 +13,13 @@ namespace {
 
 constexpr std::string_view TITLE_LINK_SELECTOR = "h2.post-box-title a, h2.entry-title a";
 
-const Regex& comments_heading() {
-    static const Regex& pattern = static_regex(R"(^\s*Neueste\s+Kommentare\s*$)", Regex::CaseInsensitive);
+const text::Regex& comments_heading() {
+    static const text::Regex& pattern = text::static_regex(R"(^\s*Neueste\s+Kommentare\s*$)", text::Regex::CaseInsensitive);
     return pattern;
 }
 
-const Regex& trailing_connector() {
-    static const Regex& pattern = static_regex(R"(\s+(zu|bei|on)\s*$)", Regex::CaseInsensitive);
+const text::Regex& trailing_connector() {
+    static const text::Regex& pattern = text::static_regex(R"(\s+(zu|bei|on)\s*$)", text::Regex::CaseInsensitive);
     return pattern;
 }
 
@@ -44,7 +45,7 @@ std::optional<html::Node> single_text_of(const html::Element& link) {
 
 // A detail page too large to read leaves the front page's time in place.
 template <typename Read>
-DateTimePair unless_too_large(Read read) {
+text::DateTimePair unless_too_large(Read read) {
     try {
         return read();
     } catch (const html::PageTooLarge&) {
@@ -59,8 +60,8 @@ std::string _resolve_image_url(const std::optional<html::Element>& image, std::s
         return {};
     }
     for (const char* name : {"data-lazy-src", "data-src", "src"}) {
-        if (const std::string value = trim(image->attr(name)); !value.empty()) {
-            return resolve_url(base, value);
+        if (const std::string value = text::trim(image->attr(name)); !value.empty()) {
+            return text::resolve_url(base, value);
         }
     }
     return {};
@@ -87,15 +88,15 @@ std::optional<Article> _build_article_from_container(const std::optional<html::E
     }
     if (date) {
         article.published_text = date->clean_text();
-        if (const std::string stamp = trim(date->attr("datetime")); !stamp.empty()) {
-            if (DateTimePair parsed = _parse_iso_datetime_value(stamp); !parsed.text.empty()) {
+        if (const std::string stamp = text::trim(date->attr("datetime")); !stamp.empty()) {
+            if (text::DateTimePair parsed = text::_parse_iso_datetime_value(stamp); !parsed.text.empty()) {
                 article.published_text = std::move(parsed.text);
                 article.published_iso = std::move(parsed.iso);
             }
         }
     }
     if (article.published_iso.empty()) {
-        article.published_iso = parse_publication_datetime(article.published_text).iso;
+        article.published_iso = text::parse_publication_datetime(article.published_text).iso;
     }
     article.image_url = _resolve_image_url(image, base);
     article.summary = summary ? summary->clean_text() : std::string();
@@ -133,7 +134,7 @@ std::vector<Article> _parse_articles_from_page(const html::Document& page, Parse
         }
     }
     if (articles.empty()) {
-        throw NewsServiceError(app::FetchStatus::warning, "Es wurden keine gueltigen Artikel-Links erkannt.");
+        throw NewsServiceError(core::FetchStatus::warning, "Es wurden keine gueltigen Artikel-Links erkannt.");
     }
     return articles;
 }
@@ -173,7 +174,7 @@ std::string _extract_comment_author(const html::Element& item, std::string_view 
         std::optional<html::Node> title_text;
         for (const html::Element& link : item.select("a")) {
             const auto text = single_text_of(link);
-            if (text && collapse_whitespace(text->text()).find(article_title) != std::string::npos) {
+            if (text && text::collapse_whitespace(text->text()).find(article_title) != std::string::npos) {
                 title_text = text;
                 break;
             }
@@ -183,7 +184,7 @@ std::string _extract_comment_author(const html::Element& item, std::string_view 
                 if (piece == *title_text) {
                     break;
                 }
-                if (const std::string words = collapse_whitespace(piece.text()); !words.empty()) {
+                if (const std::string words = text::collapse_whitespace(piece.text()); !words.empty()) {
                     author += (author.empty() ? "" : " ") + words;
                 }
             }
@@ -194,7 +195,7 @@ std::string _extract_comment_author(const html::Element& item, std::string_view 
             }
         }
     }
-    author = trim(trailing_connector().replace_all(author, ""));
+    author = text::trim(trailing_connector().replace_all(author, ""));
     return author.empty() ? "Unbekannt" : author;
 }
 
@@ -215,7 +216,7 @@ std::vector<RecentComment> _parse_recent_comments_from_page(const html::Document
         const html::Element& article_link = links.back();
         RecentComment comment;
         comment.article_title = article_link.clean_text();
-        comment.comment_url = normalize_comment_url(trim(article_link.attr("href")), base);
+        comment.comment_url = normalize_comment_url(text::trim(article_link.attr("href")), base);
         comment.article_url = normalize_article_url(comment.comment_url, base);
         comment.raw_text = item.clean_text();
         comment.author = _extract_comment_author(item, comment.article_title, comment.raw_text);
@@ -274,7 +275,7 @@ void _enrich_article_publication_times(std::vector<Article>& articles, const std
         if (!page) {
             continue;
         }
-        if (DateTimePair found = unless_too_large([&] { return _extract_publication_datetime_from_html(*page); });
+        if (text::DateTimePair found = unless_too_large([&] { return _extract_publication_datetime_from_html(*page); });
             !found.iso.empty()) {
             article.published_iso = std::move(found.iso);
             article.published_text = std::move(found.text);
@@ -282,7 +283,7 @@ void _enrich_article_publication_times(std::vector<Article>& articles, const std
     }
 }
 
-DateTimePair _extract_comment_datetime_from_html(std::string_view html, std::string_view comment_url) {
+text::DateTimePair _extract_comment_datetime_from_html(std::string_view html, std::string_view comment_url) {
     const std::size_t hash = comment_url.find('#');
     if (hash == std::string_view::npos || hash + 1 == comment_url.size()) {
         return {};
@@ -306,12 +307,12 @@ DateTimePair _extract_comment_datetime_from_html(std::string_view html, std::str
     const auto inside = anchor->select("time, .comment-date, .comment-meta, .commentmetadata, [datetime]");
     candidates.insert(candidates.end(), inside.begin(), inside.end());
     for (const html::Element& candidate : candidates) {
-        if (const std::string stamp = trim(candidate.attr("datetime")); !stamp.empty()) {
-            if (DateTimePair parsed = _parse_iso_datetime_value(stamp); !parsed.iso.empty()) {
+        if (const std::string stamp = text::trim(candidate.attr("datetime")); !stamp.empty()) {
+            if (text::DateTimePair parsed = text::_parse_iso_datetime_value(stamp); !parsed.iso.empty()) {
                 return parsed;
             }
         }
-        if (DateTimePair parsed = parse_publication_datetime(candidate.clean_text()); !parsed.iso.empty()) {
+        if (text::DateTimePair parsed = text::parse_publication_datetime(candidate.clean_text()); !parsed.iso.empty()) {
             return parsed;
         }
     }
@@ -346,7 +347,7 @@ void _enrich_comment_publication_times(std::vector<RecentComment>& comments,
         if (page->second.empty()) {
             continue;
         }
-        if (DateTimePair found = unless_too_large(
+        if (text::DateTimePair found = unless_too_large(
                 [&] { return _extract_comment_datetime_from_html(page->second, comment.comment_url); });
             !found.iso.empty()) {
             comment.published_iso = std::move(found.iso);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "news/datetime_parse.h"
+#include "text/dates.h"
 #include "news/html.h"
 #include "news/known_entry_times.h"
 #include "news/parse_limit.h"
@@ -31,7 +31,7 @@ std::string _resolve_image_url(const std::optional<html::Element>& image, std::s
 std::vector<html::Element> _find_recent_comment_items(const html::Document& page);
 std::string _extract_comment_author(const html::Element& item, std::string_view article_title,
                                     std::string_view item_text);
-DateTimePair _extract_comment_datetime_from_html(std::string_view html, std::string_view comment_url);
+text::DateTimePair _extract_comment_datetime_from_html(std::string_view html, std::string_view comment_url);
 
 void _apply_known_article_times(std::vector<Article>& articles, const KnownTimes& known_times);
 void _apply_known_comment_times(std::vector<RecentComment>& comments, const KnownTimes& known_times);

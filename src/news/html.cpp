@@ -4,7 +4,7 @@
 #include "news/html_parse_memory.h"
 #include "news/html_selectors.h"
 #include "news/html_tree.h"
-#include "news/text.h"
+#include "text/text.h"
 
 #include <gumbo.h>
 
@@ -92,7 +92,7 @@ bool is_element_node(const GumboNode* node) {
 const GumboAttribute* find_attribute(const GumboElement& element, std::string_view name) {
     for (std::size_t i = 0; i < element.attributes.length; ++i) {
         const auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[i]);
-        if (equals_ignoring_ascii_case(attribute->name, name)) {
+        if (text::equals_ignoring_ascii_case(attribute->name, name)) {
             return attribute;
         }
     }
@@ -117,7 +117,7 @@ bool has_class_token(std::string_view classes, std::string_view name) {
 }
 
 TagName::TagName(std::string_view name)
-    : lower_(ascii_lowercase(name)), tag_(gumbo_tagn_enum(lower_.data(), static_cast<unsigned int>(lower_.size()))) {}
+    : lower_(text::ascii_lowercase(name)), tag_(gumbo_tagn_enum(lower_.data(), static_cast<unsigned int>(lower_.size()))) {}
 
 bool TagName::matches(const GumboElement& element) const {
     if (element.tag_namespace != GUMBO_NAMESPACE_HTML) {
@@ -126,7 +126,7 @@ bool TagName::matches(const GumboElement& element) const {
     if (tag_ != GUMBO_TAG_UNKNOWN) {
         return element.tag == tag_;
     }
-    return element.tag == GUMBO_TAG_UNKNOWN && equals_ignoring_ascii_case(source_tag_name(element), lower_);
+    return element.tag == GUMBO_TAG_UNKNOWN && text::equals_ignoring_ascii_case(source_tag_name(element), lower_);
 }
 
 bool Node::is_element() const {
@@ -160,7 +160,7 @@ std::string Element::tag_name() const {
     if (element.tag != GUMBO_TAG_UNKNOWN) {
         return gumbo_normalized_tagname(element.tag);
     }
-    return ascii_lowercase(source_tag_name(element));
+    return text::ascii_lowercase(source_tag_name(element));
 }
 
 std::optional<std::string_view> Element::attribute(std::string_view name) const {
@@ -246,7 +246,7 @@ std::string Element::clean_text() const {
         joined += piece.text();
         joined += ' ';
     }
-    return collapse_whitespace(joined);
+    return text::collapse_whitespace(joined);
 }
 
 std::string Element::inner_text() const {

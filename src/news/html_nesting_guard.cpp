@@ -1,7 +1,7 @@
 #include "news/html_nesting_guard.h"
 
 #include "news/html_tree.h"
-#include "news/text.h"
+#include "text/text.h"
 
 #include <array>
 #include <cstddef>
@@ -351,7 +351,7 @@ private:
     }
 
     TagId id_of(std::string_view name) {
-        std::string lower = ascii_lowercase(name);
+        std::string lower = text::ascii_lowercase(name);
         const GumboTag tag = gumbo_tagn_enum(lower.data(), static_cast<unsigned int>(lower.size()));
         if (tag != GUMBO_TAG_UNKNOWN) {
             return tag_id(tag);
@@ -690,7 +690,7 @@ private:
         for (std::size_t pos = html_.find("</", tag.end); pos != std::string_view::npos;
              pos = html_.find("</", pos + 2)) {
             const std::size_t after = pos + 2 + tag.name.size();
-            if (after < html_.size() && equals_ignoring_ascii_case(html_.substr(pos + 2, tag.name.size()), tag.name) &&
+            if (after < html_.size() && text::equals_ignoring_ascii_case(html_.substr(pos + 2, tag.name.size()), tag.name) &&
                 (is_ascii_space(html_[after]) || html_[after] == '/' || html_[after] == '>')) {
                 return pos;
             }

@@ -1,7 +1,7 @@
 #include "news/html_selectors.h"
 
 #include "news/html_tree.h"
-#include "news/text.h"
+#include "text/text.h"
 
 #include <cstddef>
 #include <optional>
@@ -187,7 +187,7 @@ private:
         if (!name) {
             return std::nullopt;
         }
-        AttributeTest test{ascii_lowercase(*name), std::nullopt};
+        AttributeTest test{text::ascii_lowercase(*name), std::nullopt};
         skip_space();
         if (peek() == '=') {
             ++pos_;

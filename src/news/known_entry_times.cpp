@@ -2,7 +2,7 @@
 
 #include "core/json_text.h"
 #include "news/news_session.h"
-#include "news/text.h"
+#include "text/text.h"
 #include "platform/atomic_file.h"
 
 #include <algorithm>
@@ -19,7 +19,7 @@ namespace {
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 constexpr std::array<std::string_view, 3> SERVICE_KINDS = {"jobs", "homes", "meetings"};
 
-std::string kind_of(const ordered_json& item) { return case_fold(_text_member(item, "kind")); }
+std::string kind_of(const ordered_json& item) { return text::case_fold(text::_text_member(item, "kind")); }
 
 bool is_service_kind(std::string_view kind) {
     return std::find(SERVICE_KINDS.begin(), SERVICE_KINDS.end(), kind) != SERVICE_KINDS.end();
@@ -40,7 +40,7 @@ std::optional<ordered_json> read_object_file(const std::filesystem::path& path) 
     if (body.starts_with(BYTE_ORDER_MARK)) {
         body.remove_prefix(BYTE_ORDER_MARK.size());
     }
-    auto parsed = app::parse_json_bounded(body);
+    auto parsed = core::parse_json_bounded(body);
     if (!parsed || !parsed->is_object()) {
         return std::nullopt;
     }
@@ -64,19 +64,19 @@ ordered_json empty_known_entry_time_payload() {
 LookupKey _known_entry_key_from_payload(const ordered_json& item) {
     const std::string kind = kind_of(item);
     if (kind == "article") {
-        return _known_article_key(_text_member(item, "title"));
+        return _known_article_key(text::_text_member(item, "title"));
     }
     if (kind == "comment") {
-        return _known_comment_key(_text_member(item, "author"), _text_member(item, "article_title"));
+        return _known_comment_key(text::_text_member(item, "author"), text::_text_member(item, "article_title"));
     }
     if (is_service_kind(kind)) {
-        return _known_service_key(kind, _text_member(item, "title"));
+        return _known_service_key(kind, text::_text_member(item, "title"));
     }
     return {};
 }
 
 std::optional<ordered_json> _sanitize_known_entry_payload(const ordered_json& item) {
-    const DateTimePair time = _sanitize_known_time(item);
+    const text::DateTimePair time = text::_sanitize_known_time(item);
     if (time.iso.empty()) {
         return std::nullopt;
     }
@@ -87,15 +87,15 @@ std::optional<ordered_json> _sanitize_known_entry_payload(const ordered_json& it
     const std::string kind = kind_of(item);
     ordered_json clean = {{"kind", kind}, {"published_iso", time.iso}, {"published_text", time.text}};
     if (kind == "article") {
-        clean["title"] = _text_member(item, "title");
+        clean["title"] = text::_text_member(item, "title");
     } else if (kind == "comment") {
-        clean["author"] = _text_member(item, "author");
-        clean["article_title"] = _text_member(item, "article_title");
+        clean["author"] = text::_text_member(item, "author");
+        clean["article_title"] = text::_text_member(item, "article_title");
     } else {
-        if (std::string label = _text_member(item, "category_label"); !label.empty()) {
+        if (std::string label = text::_text_member(item, "category_label"); !label.empty()) {
             clean["category_label"] = std::move(label);
         }
-        clean["title"] = _text_member(item, "title");
+        clean["title"] = text::_text_member(item, "title");
     }
     return clean;
 }
@@ -132,17 +132,17 @@ ordered_json read_known_entry_time_payload(const std::filesystem::path& path) {
 }
 
 ordered_json fetch_known_entry_time_payload(NewsSession& session) {
-    HttpResponse response;
+    net::HttpResponse response;
     try {
         response = session.get(session.site().KNOWN_ENTRY_TIMES_URL, "application/json",
                                session.timeouts().known_entry_times);
-    } catch (const HttpError&) {
+    } catch (const net::HttpError&) {
         return ordered_json::object();
     }
     if (response.status >= 400) {
         return empty_known_entry_time_payload();
     }
-    auto parsed = app::parse_json_bounded(response.body);
+    auto parsed = core::parse_json_bounded(response.body);
     if (!parsed || !parsed->is_object()) {
         return empty_known_entry_time_payload();
     }
@@ -211,7 +211,7 @@ std::size_t prune_known_entry_times(ordered_json& payload, const std::set<Lookup
         if (item.is_object() && held.contains(_known_entry_key_from_payload(item))) {
             continue;
         }
-        const auto time = item.is_object() ? read_local_datetime(_text_member(item, "published_iso")) : std::nullopt;
+        const auto time = item.is_object() ? text::read_local_datetime(text::_text_member(item, "published_iso")) : std::nullopt;
         others.push_back({time.value_or(std::chrono::local_seconds::min()), index});
     }
     if (others.size() <= keep_others) {

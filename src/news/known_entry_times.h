@@ -1,6 +1,6 @@
 #pragma once
 
-#include "news/datetime_parse.h"
+#include "text/dates.h"
 #include "news/records.h"
 
 #include <nlohmann/json.hpp>
@@ -17,7 +17,7 @@ namespace tevlo::news {
 class NewsSession;
 
 // Known publication times by lookup key: ISO text and display text.
-using KnownTimes = std::map<LookupKey, DateTimePair>;
+using KnownTimes = std::map<LookupKey, text::DateTimePair>;
 
 inline constexpr std::string_view KNOWN_ENTRY_TIMES_NOTE =
     "Keine Tevlo-News-Links; Matching erfolgt ueber Kategorie, Titel und Autor.";

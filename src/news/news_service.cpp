@@ -16,7 +16,7 @@ namespace {
 // Service pages are read for at least as many entries as the timeline can show.
 ParseLimit service_limit_for(ParseLimit limit) {
     if (limit && *limit > 0) {
-        return std::max(*limit, app::MAX_TIMELINE_ENTRY_COUNT);
+        return std::max(*limit, core::MAX_TIMELINE_ENTRY_COUNT);
     }
     return limit;
 }
@@ -47,7 +47,7 @@ std::optional<html::Document> parse_front_page(const std::string& body) {
     try {
         return std::optional<html::Document>(std::in_place, body);
     } catch (const html::PageTooLarge&) {
-        throw NewsServiceError(app::FetchStatus::warning, "Die Startseite ist zu umfangreich, um sie zu lesen.");
+        throw NewsServiceError(core::FetchStatus::warning, "Die Startseite ist zu umfangreich, um sie zu lesen.");
     }
 }
 
@@ -63,7 +63,7 @@ KnownTimes resolve_known_times(const FetchRequest& request, NewsSession& session
 
 NewsFetchResult fetch(const FetchRequest& request, NewsSession& session, bool repeated) {
     const ParseLimit service_limit = service_limit_for(request.limit);
-    HttpHeaders validators;
+    net::HttpHeaders validators;
     if (!request.etag.empty() && plausible_validator(request.etag)) {
         validators.emplace_back("If-None-Match", request.etag);
     }
@@ -71,15 +71,15 @@ NewsFetchResult fetch(const FetchRequest& request, NewsSession& session, bool re
         validators.emplace_back("If-Modified-Since", request.last_modified);
     }
 
-    HttpResponse response;
+    net::HttpResponse response;
     try {
         response = session.get(session.site().NEWS_WEBSITE, PAGE_ACCEPT_HEADER, session.timeouts().front_page,
                                validators);
-    } catch (const HttpError& error) {
-        if (error.kind() == HttpFailure::Unreachable) {
-            throw NewsServiceError(app::FetchStatus::offline, "Keine Internetverbindung.");
+    } catch (const net::HttpError& error) {
+        if (error.kind() == net::HttpFailure::Unreachable) {
+            throw NewsServiceError(core::FetchStatus::offline, "Keine Internetverbindung.");
         }
-        throw NewsServiceError(app::FetchStatus::warning, "Die Startseite konnte nicht geladen werden.");
+        throw NewsServiceError(core::FetchStatus::warning, "Die Startseite konnte nicht geladen werden.");
     }
 
     const KnownTimes known_times = resolve_known_times(request, session);
@@ -108,7 +108,7 @@ NewsFetchResult fetch(const FetchRequest& request, NewsSession& session, bool re
         // A second "not modified" to a request without validators would leave
         // nothing to show; the site is misbehaving.
         if (repeated) {
-            throw NewsServiceError(app::FetchStatus::warning, "Die Startseite konnte nicht geladen werden.");
+            throw NewsServiceError(core::FetchStatus::warning, "Die Startseite konnte nicht geladen werden.");
         }
         FetchRequest again;
         again.limit = request.limit;
@@ -122,9 +122,9 @@ NewsFetchResult fetch(const FetchRequest& request, NewsSession& session, bool re
         // Only these two answers ask for a pause; elsewhere the header means nothing.
         const std::optional<std::chrono::seconds> retry_after =
             response.status == 429 || response.status == 503
-                ? retry_after_wait(response.header("Retry-After"), std::chrono::system_clock::now())
+                ? net::retry_after_wait(response.header("Retry-After"), std::chrono::system_clock::now())
                 : std::nullopt;
-        throw NewsServiceError(app::FetchStatus::warning,
+        throw NewsServiceError(core::FetchStatus::warning,
                                "Tevlo News meldet HTTP " + std::to_string(response.status) + ".", retry_after);
     }
 

@@ -1,14 +1,14 @@
 #include "news/news_session.h"
 
-#include "news/text.h"
+#include "text/text.h"
 
 #include <algorithm>
 
 namespace tevlo::news {
 
-HttpResponse NewsSession::get(const std::string& url, std::string_view accept, std::chrono::milliseconds timeout,
-                              const HttpHeaders& extra_headers) {
-    HttpHeaders headers = {{"User-Agent", std::string(USER_AGENT)}, {"Accept", std::string(accept)}};
+net::HttpResponse NewsSession::get(const std::string& url, std::string_view accept, std::chrono::milliseconds timeout,
+                              const net::HttpHeaders& extra_headers) {
+    net::HttpHeaders headers = {{"User-Agent", std::string(USER_AGENT)}, {"Accept", std::string(accept)}};
     headers.insert(headers.end(), extra_headers.begin(), extra_headers.end());
     return http_.get(url, headers, timeout);
 }
@@ -20,12 +20,12 @@ std::optional<std::string> NewsSession::page_text(const std::string& url, std::c
         return std::nullopt;
     }
     try {
-        HttpResponse response = get(url, PAGE_ACCEPT_HEADER, std::min(timeout, left));
+        net::HttpResponse response = get(url, PAGE_ACCEPT_HEADER, std::min(timeout, left));
         if (response.status >= 400) {
             return std::nullopt;
         }
         return std::move(response.body);
-    } catch (const HttpError&) {
+    } catch (const net::HttpError&) {
         return std::nullopt;
     }
 }
@@ -33,7 +33,7 @@ std::optional<std::string> NewsSession::page_text(const std::string& url, std::c
 // Cards may link anywhere; only the site's own pages are read, so a page
 // cannot make the program reach into the user's machine or network.
 std::optional<std::string> NewsSession::_fetch_detail_page(const std::string& url) {
-    if (!same_site(url, site_.NEWS_WEBSITE)) {
+    if (!text::same_site(url, site_.NEWS_WEBSITE)) {
         return std::nullopt;
     }
     return page_text(url, timeouts_.detail_page);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/app_metadata.h"
-#include "news/http_client.h"
+#include "net/http_client.h"
 
 #include <chrono>
 #include <cstddef>
@@ -30,7 +30,7 @@ struct FetchTimeouts {
     std::chrono::milliseconds front_page = std::chrono::seconds(FRONT_PAGE_TIMEOUT_SECONDS);
     std::chrono::milliseconds detail_page = std::chrono::seconds(DETAIL_PAGE_TIMEOUT_SECONDS);
     std::chrono::milliseconds service_page = std::chrono::seconds(SERVICE_PAGE_TIMEOUT_SECONDS);
-    std::chrono::milliseconds known_entry_times = std::chrono::seconds(app::KNOWN_ENTRY_TIMES_TIMEOUT_SECONDS);
+    std::chrono::milliseconds known_entry_times = std::chrono::seconds(core::KNOWN_ENTRY_TIMES_TIMEOUT_SECONDS);
     std::chrono::milliseconds whole_check = std::chrono::seconds(CHECK_DEADLINE_SECONDS);
 };
 
@@ -41,16 +41,16 @@ using SteadyNow = std::function<std::chrono::steady_clock::time_point()>;
 class NewsSession {
 public:
     // The deadline of the whole check counts from here.
-    explicit NewsSession(app::SiteAddresses site = app::site(), FetchTimeouts timeouts = {},
+    explicit NewsSession(core::SiteAddresses site = core::site(), FetchTimeouts timeouts = {},
                          SteadyNow now = &std::chrono::steady_clock::now)
         : site_(std::move(site)), timeouts_(timeouts), now_(std::move(now)), deadline_(now_() + timeouts.whole_check) {}
 
-    const app::SiteAddresses& site() const { return site_; }
+    const core::SiteAddresses& site() const { return site_; }
     const FetchTimeouts& timeouts() const { return timeouts_; }
 
     // A GET with the service's user agent and the given Accept header; throws HttpError.
-    HttpResponse get(const std::string& url, std::string_view accept, std::chrono::milliseconds timeout,
-                     const HttpHeaders& extra_headers = {});
+    net::HttpResponse get(const std::string& url, std::string_view accept, std::chrono::milliseconds timeout,
+                     const net::HttpHeaders& extra_headers = {});
     // The text of a page of the site; absent when the request fails, the
     // answer has a status of 400 or above, or the check's deadline passed.
     std::optional<std::string> _fetch_detail_page(const std::string& url);
@@ -60,12 +60,12 @@ public:
 private:
     std::optional<std::string> page_text(const std::string& url, std::chrono::milliseconds timeout);
 
-    app::SiteAddresses site_;
+    core::SiteAddresses site_;
     FetchTimeouts timeouts_;
     SteadyNow now_;
     std::chrono::steady_clock::time_point deadline_;
     std::size_t pages_left_unread_ = 0;
-    HttpClient http_;
+    net::HttpClient http_;
 };
 
 }  // namespace tevlo::news

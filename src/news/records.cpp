@@ -1,7 +1,7 @@
 #include "news/records.h"
 
 #include "core/app_metadata.h"
-#include "news/text.h"
+#include "text/text.h"
 
 #include <utility>
 
@@ -33,31 +33,31 @@ bool flag_field(const Json& map, const char* key, bool when_missing) {
 template <class Json>
 Article article_from(const Json& map) {
     return Article{
-        .title = _text_member(map, "title"),
-        .url = _text_member(map, "url"),
-        .image_url = _text_member(map, "image_url"),
-        .summary = _text_member(map, "summary"),
-        .published_text = _text_member(map, "published_text"),
-        .published_iso = _text_member(map, "published_iso"),
+        .title = text::_text_member(map, "title"),
+        .url = text::_text_member(map, "url"),
+        .image_url = text::_text_member(map, "image_url"),
+        .summary = text::_text_member(map, "summary"),
+        .published_text = text::_text_member(map, "published_text"),
+        .published_iso = text::_text_member(map, "published_iso"),
         .read = flag_field(map, "read", true),
         .archived = flag_field(map, "archived", false),
-        .archived_iso = _text_member(map, "archived_iso"),
+        .archived_iso = text::_text_member(map, "archived_iso"),
     };
 }
 
 template <class Json>
 RecentComment comment_from(const Json& map) {
     RecentComment comment{
-        .author = _text_member(map, "author"),
-        .article_title = _text_member(map, "article_title"),
-        .article_url = normalize_article_url(_text_member(map, "article_url")),
-        .comment_url = normalize_comment_url(_text_member(map, "comment_url")),
-        .raw_text = _text_member(map, "raw_text"),
-        .comment_id = _text_member(map, "comment_id"),
-        .published_iso = _text_member(map, "published_iso"),
+        .author = text::_text_member(map, "author"),
+        .article_title = text::_text_member(map, "article_title"),
+        .article_url = normalize_article_url(text::_text_member(map, "article_url")),
+        .comment_url = normalize_comment_url(text::_text_member(map, "comment_url")),
+        .raw_text = text::_text_member(map, "raw_text"),
+        .comment_id = text::_text_member(map, "comment_id"),
+        .published_iso = text::_text_member(map, "published_iso"),
         .read = flag_field(map, "read", true),
         .archived = flag_field(map, "archived", false),
-        .archived_iso = _text_member(map, "archived_iso"),
+        .archived_iso = text::_text_member(map, "archived_iso"),
     };
     if (comment.comment_id.empty()) {
         comment.comment_id = build_comment_id(comment_id_parts(comment));
@@ -68,19 +68,19 @@ RecentComment comment_from(const Json& map) {
 template <class Json>
 ServiceEntry service_entry_from(const Json& map) {
     ServiceEntry entry{
-        .category = _text_member(map, "category"),
-        .category_label = _text_member(map, "category_label"),
-        .title = _text_member(map, "title"),
-        .url = normalize_comment_url(_text_member(map, "url")),
-        .published_text = _text_member(map, "published_text"),
-        .published_iso = _text_member(map, "published_iso"),
-        .summary = _text_member(map, "summary"),
-        .entry_id = _text_member(map, "entry_id"),
-        .event_iso = _text_member(map, "event_iso"),
-        .event_text = _text_member(map, "event_text"),
+        .category = text::_text_member(map, "category"),
+        .category_label = text::_text_member(map, "category_label"),
+        .title = text::_text_member(map, "title"),
+        .url = normalize_comment_url(text::_text_member(map, "url")),
+        .published_text = text::_text_member(map, "published_text"),
+        .published_iso = text::_text_member(map, "published_iso"),
+        .summary = text::_text_member(map, "summary"),
+        .entry_id = text::_text_member(map, "entry_id"),
+        .event_iso = text::_text_member(map, "event_iso"),
+        .event_text = text::_text_member(map, "event_text"),
         .read = flag_field(map, "read", true),
         .archived = flag_field(map, "archived", false),
-        .archived_iso = _text_member(map, "archived_iso"),
+        .archived_iso = text::_text_member(map, "archived_iso"),
     };
     if (entry.entry_id.empty()) {
         entry.entry_id = build_service_entry_id(entry.category, entry.title, entry.url, entry.published_text);
@@ -90,11 +90,11 @@ ServiceEntry service_entry_from(const Json& map) {
 
 std::string digest_of_lines(const std::string& first, const std::string& second, const std::string& third,
                             const std::string& fourth) {
-    return sha256_hex(first + '\n' + second + '\n' + third + '\n' + fourth);
+    return text::sha256_hex(first + '\n' + second + '\n' + third + '\n' + fourth);
 }
 
 std::string folded(std::string_view text) {
-    return case_fold(trim(text));
+    return text::case_fold(text::trim(text));
 }
 
 }  // namespace
@@ -155,17 +155,17 @@ nlohmann::ordered_json ServiceEntry::to_dict() const {
 ServiceEntry ServiceEntry::from_dict(const nlohmann::json& map) { return service_entry_from(map); }
 ServiceEntry ServiceEntry::from_dict(const nlohmann::ordered_json& map) { return service_entry_from(map); }
 
-NewsServiceError::NewsServiceError(app::FetchStatus status, const std::string& message,
+NewsServiceError::NewsServiceError(core::FetchStatus status, const std::string& message,
                                    std::optional<std::chrono::seconds> retry_after)
     : std::runtime_error(message), status_(status), retry_after_(retry_after) {}
 
 std::string normalize_comment_url(std::string_view url, std::string_view base) {
-    const std::string trimmed = trim(url);
-    return trimmed.empty() ? trimmed : resolve_url(base, trimmed);
+    const std::string trimmed = text::trim(url);
+    return trimmed.empty() ? trimmed : text::resolve_url(base, trimmed);
 }
 
 std::string normalize_comment_url(std::string_view url) {
-    return normalize_comment_url(url, app::site().NEWS_WEBSITE);
+    return normalize_comment_url(url, core::site().NEWS_WEBSITE);
 }
 
 std::string normalize_article_url(std::string_view url, std::string_view base) {
@@ -183,14 +183,14 @@ std::string normalize_article_url(std::string_view url, std::string_view base) {
 }
 
 std::string normalize_article_url(std::string_view url) {
-    return normalize_article_url(url, app::site().NEWS_WEBSITE);
+    return normalize_article_url(url, core::site().NEWS_WEBSITE);
 }
 
 std::string build_comment_id(const CommentIdParts& parts) {
     if (!parts.comment_url.empty()) {
         return std::string(parts.comment_url);
     }
-    return digest_of_lines(folded(parts.author), folded(parts.article_title), trim(parts.article_url),
+    return digest_of_lines(folded(parts.author), folded(parts.article_title), text::trim(parts.article_url),
                            folded(parts.raw_text));
 }
 
@@ -206,11 +206,11 @@ CommentIdParts comment_id_parts(const RecentComment& comment) {
 
 std::string build_service_entry_id(std::string_view category, std::string_view title, std::string_view url,
                                    std::string_view published_text) {
-    return digest_of_lines(folded(category), folded(title), trim(url), folded(published_text));
+    return digest_of_lines(folded(category), folded(title), text::trim(url), folded(published_text));
 }
 
 std::string _lookup_text(std::string_view value) {
-    return case_fold(collapse_whitespace(value));
+    return text::case_fold(text::collapse_whitespace(value));
 }
 
 LookupKey _known_article_key(std::string_view title) {
@@ -229,8 +229,8 @@ bool is_spurious_meeting_entry(const ServiceEntry& entry) {
     if (entry.category != "meetings") {
         return false;
     }
-    const std::string title = case_fold(entry.title);
-    return contains_whole_word(title, "sitzungsraum") && !contains_whole_word(title, "sitzung");
+    const std::string title = text::case_fold(entry.title);
+    return text::contains_whole_word(title, "sitzungsraum") && !text::contains_whole_word(title, "sitzung");
 }
 
 bool is_dated_ad(const ServiceEntry& entry) { return entry.category == "jobs" || entry.category == "homes"; }

@@ -4,7 +4,7 @@
 // normalisation, identities and the lookup keys of known entry times.
 
 #include "core/states.h"
-#include "news/text.h"
+#include "text/text.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,18 +17,6 @@
 #include <vector>
 
 namespace tevlo::news {
-
-// The trimmed text under `key` of a stored map. A missing key, a value that is
-// not a string, or a map that is not an object gives the empty text: the
-// program itself only ever stores strings there.
-template <class Json>
-std::string _text_member(const Json& map, const char* key) {
-    const auto found = map.find(key);
-    if (found == map.end() || !found->is_string()) {
-        return {};
-    }
-    return trim(found->template get_ref<const std::string&>());
-}
 
 // One news article of the front page; identified by its normalised url.
 struct Article {
@@ -164,16 +152,16 @@ struct NewsFetchResult {
 // problem to show; what() is the German message for the user.
 class NewsServiceError : public std::runtime_error {
 public:
-    NewsServiceError(app::FetchStatus status, const std::string& message,
+    NewsServiceError(core::FetchStatus status, const std::string& message,
                      std::optional<std::chrono::seconds> retry_after = std::nullopt);
 
-    app::FetchStatus status() const noexcept { return status_; }
+    core::FetchStatus status() const noexcept { return status_; }
     // How long the site asked to be left alone (an answer 429 or 503 with
     // Retry-After); nothing when it did not ask.
     std::optional<std::chrono::seconds> retry_after() const noexcept { return retry_after_; }
 
 private:
-    app::FetchStatus status_;
+    core::FetchStatus status_;
     std::optional<std::chrono::seconds> retry_after_;
 };
 

@@ -2,7 +2,8 @@
 
 #include "news/html.h"
 #include "news/news_session.h"
-#include "news/text.h"
+#include "news/page_dates.h"
+#include "text/text.h"
 
 #include <algorithm>
 
@@ -10,47 +11,47 @@ namespace tevlo::news {
 
 namespace {
 
-const Regex& date_line_pattern() {
-    static const Regex& pattern = static_regex(R"(^\s*\d{1,2}\.\d{1,2}\.*\d{4}\s*\+*\s*$)");
+const text::Regex& date_line_pattern() {
+    static const text::Regex& pattern = text::static_regex(R"(^\s*\d{1,2}\.\d{1,2}\.*\d{4}\s*\+*\s*$)");
     return pattern;
 }
 
-const Regex& meeting_word() {
-    static const Regex& pattern = static_regex(R"(\bsitzung\b)");
+const text::Regex& meeting_word() {
+    static const text::Regex& pattern = text::static_regex(R"(\bsitzung\b)");
     return pattern;
 }
 
-const Regex& meeting_time() {
-    static const Regex& pattern = static_regex(R"(\b\d{1,2}[:.]\d{2}\s*Uhr\b)", Regex::CaseInsensitive);
+const text::Regex& meeting_time() {
+    static const text::Regex& pattern = text::static_regex(R"(\b\d{1,2}[:.]\d{2}\s*Uhr\b)", text::Regex::CaseInsensitive);
     return pattern;
 }
 
-const Regex& trailing_am() {
-    static const Regex& pattern = static_regex(R"(\s+am\s*$)");
+const text::Regex& trailing_am() {
+    static const text::Regex& pattern = text::static_regex(R"(\s+am\s*$)");
     return pattern;
 }
 
 // Lines that only separate: asterisks, blanks, plus signs and hyphens.
-const Regex& separator_line() {
-    static const Regex& pattern = static_regex(R"(^[*\s+\-]*$)");
+const text::Regex& separator_line() {
+    static const text::Regex& pattern = text::static_regex(R"(^[*\s+\-]*$)");
     return pattern;
 }
 
-const Regex& plus_line() {
-    static const Regex& pattern = static_regex(R"(^[+\s]*$)");
+const text::Regex& plus_line() {
+    static const text::Regex& pattern = text::static_regex(R"(^[+\s]*$)");
     return pattern;
 }
 
 // Line breaks inside one text piece, as a line splitter knows them.
-const Regex& line_break() {
-    static const Regex& pattern = static_regex(R"(\r\n|[\n\r\x{0B}\x{0C}\x{1C}-\x{1E}\x{85}\x{2028}\x{2029}])");
+const text::Regex& line_break() {
+    static const text::Regex& pattern = text::static_regex(R"(\r\n|[\n\r\x{0B}\x{0C}\x{1C}-\x{1E}\x{85}\x{2028}\x{2029}])");
     return pattern;
 }
 
 std::vector<std::string> split_lines(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t start = 0;
-    for (const RegexMatch& found : line_break().find_all(text)) {
+    for (const text::RegexMatch& found : line_break().find_all(text)) {
         lines.push_back(text.substr(start, found.start() - start));
         start = found.end();
     }
@@ -63,7 +64,7 @@ std::string strip_plus_and_blanks(std::string_view line) {
     std::size_t end = line.size();
     while (start < end && (line[start] == '+' || line[start] == ' ')) ++start;
     while (end > start && (line[end - 1] == '+' || line[end - 1] == ' ')) --end;
-    return trim(line.substr(start, end - start));
+    return text::trim(line.substr(start, end - start));
 }
 
 }  // namespace
@@ -73,12 +74,12 @@ std::vector<std::string> _content_lines_from_html(std::string_view html) {
     const html::Element content = page.select_first("article, .entry, .post-inner, #content, #main").value_or(page.root());
     std::vector<std::string> lines;
     for (const html::Node& piece : content.text_nodes()) {
-        const std::string text = trim(piece.text());
+        const std::string text = text::trim(piece.text());
         if (text.empty()) {
             continue;
         }
         for (const std::string& part : split_lines(text)) {
-            std::string line = collapse_whitespace(part);
+            std::string line = text::collapse_whitespace(part);
             if (line.empty()) {
                 continue;
             }
@@ -111,7 +112,7 @@ std::optional<ServiceEntry> _service_entry_from_block(const ServiceBlock& block)
             summary += (summary.empty() ? "" : " ") + line;
         }
     }
-    const DateTimePair date = parse_publication_datetime(block.date_line);
+    const text::DateTimePair date = text::parse_publication_datetime(block.date_line);
     ServiceEntry entry;
     entry.category = block.category;
     entry.category_label = block.category_label;
@@ -119,7 +120,7 @@ std::optional<ServiceEntry> _service_entry_from_block(const ServiceBlock& block)
     entry.url = block.page_url;
     entry.published_iso = date.iso;
     entry.published_text = date.text.empty() ? std::string(block.date_line) : date.text;
-    entry.summary = trim(summary);
+    entry.summary = text::trim(summary);
     entry.entry_id = build_service_entry_id(entry.category, entry.title, entry.url, entry.published_text);
     entry.read = true;
     return entry;
@@ -129,7 +130,7 @@ std::vector<ServiceEntry> _parse_dated_service_entries(std::string_view html, st
                                                        std::string_view category_label, std::string_view page_url,
                                                        ParseLimit limit) {
     const std::vector<std::string> lines = _content_lines_from_html(html);
-    const DateTimePair modified = _extract_modified_datetime_from_html(html);
+    const text::DateTimePair modified = _extract_modified_datetime_from_html(html);
     const std::string_view modified_day = publication_day(modified.iso);
     bool modified_used = false;
 
@@ -172,7 +173,7 @@ std::vector<ServiceEntry> _parse_announcement_entries(std::string_view html, std
     std::set<std::string> taken_ids;
     for (std::size_t index = 0; index < lines.size(); ++index) {
         const std::string& heading = lines[index];
-        const std::string folded = case_fold(heading);
+        const std::string folded = text::case_fold(heading);
         if (!meeting_word().search(folded) && !folded.starts_with("bekanntmachung")) {
             continue;
         }
@@ -185,22 +186,22 @@ std::vector<ServiceEntry> _parse_announcement_entries(std::string_view html, std
         std::string date_line;
         std::string time_line;
         for (const std::string& line : look_ahead) {
-            if (date_line.empty() && !parse_publication_datetime(line).iso.empty()) {
+            if (date_line.empty() && !text::parse_publication_datetime(line).iso.empty()) {
                 date_line = line;
             }
             if (time_line.empty() && meeting_time().search(line)) {
                 time_line = line;
             }
         }
-        const DateTimePair meeting = parse_publication_datetime(
-            date_line.empty() && time_line.empty() ? heading : trim(date_line + " " + time_line));
+        const text::DateTimePair meeting = text::parse_publication_datetime(
+            date_line.empty() && time_line.empty() ? heading : text::trim(date_line + " " + time_line));
         if (meeting.iso.empty()) {
             continue;
         }
         ServiceEntry entry;
         entry.category = "meetings";
         entry.category_label = "Sitzung";
-        entry.title = trailing_am().replace_all(trim(heading), "");
+        entry.title = trailing_am().replace_all(text::trim(heading), "");
         entry.url = page_url;
         std::string summary = "Sitzung: " + meeting.text;
         if (!time_line.empty() && meeting.text.find(time_line) == std::string::npos) {
@@ -210,7 +211,7 @@ std::vector<ServiceEntry> _parse_announcement_entries(std::string_view html, std
             if (line == date_line || line == time_line) {
                 continue;
             }
-            const std::string folded_line = case_fold(line);
+            const std::string folded_line = text::case_fold(line);
             if (folded_line.find("einladung") != std::string::npos ||
                 folded_line.find("bekanntmachung") != std::string::npos) {
                 summary += " " + line;
@@ -240,13 +241,13 @@ void _apply_known_service_times(std::vector<ServiceEntry>& entries, const KnownT
             continue;
         }
         if (entry.category == "meetings") {
-            const std::string folded = case_fold(found->second.text);
+            const std::string folded = text::case_fold(found->second.text);
             // Only the moment a meeting was first noticed is kept for it.
             if (!folded.starts_with("angekündigt:") && !folded.starts_with("angekuendigt:")) {
                 continue;
             }
         }
-        if (_has_explicit_datetime(entry.published_iso, entry.published_text)) {
+        if (text::_has_explicit_datetime(entry.published_iso, entry.published_text)) {
             continue;
         }
         // Titles of ads repeat: the time of another day belongs to another
@@ -262,7 +263,7 @@ void _apply_known_service_times(std::vector<ServiceEntry>& entries, const KnownT
 }
 
 ServiceEntriesResult _fetch_service_entries(ParseLimit limit, const KnownTimes* known_times, NewsSession& session) {
-    const app::SiteAddresses& site = session.site();
+    const core::SiteAddresses& site = session.site();
     ServiceEntriesResult result;
     const auto load = [&](std::string_view category, const std::string& url, auto parse) {
         const auto page = session._fetch_service_page(url);

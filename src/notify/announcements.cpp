@@ -9,15 +9,15 @@ namespace tevlo::notify {
 
 std::string announcement_text(int article_count, int comment_count, int service_count) {
     if (service_count > 0) {
-        return std::string(app::SOUND_ALL_ENTRIES_ANNOUNCEMENT_TEXT);
+        return std::string(core::SOUND_ALL_ENTRIES_ANNOUNCEMENT_TEXT);
     }
     if (article_count > 0 && comment_count > 0) {
-        return std::string(app::SOUND_COMBINED_ANNOUNCEMENT_TEXT);
+        return std::string(core::SOUND_COMBINED_ANNOUNCEMENT_TEXT);
     }
     if (comment_count > 0) {
-        return std::string(app::SOUND_COMMENT_ANNOUNCEMENT_TEXT);
+        return std::string(core::SOUND_COMMENT_ANNOUNCEMENT_TEXT);
     }
-    return std::string(app::SOUND_ANNOUNCEMENT_TEXT);
+    return std::string(core::SOUND_ANNOUNCEMENT_TEXT);
 }
 
 std::string format_reminder_pause(double seconds) {

@@ -10,11 +10,11 @@ namespace tevlo::notify {
 namespace {
 
 void speak_or_alert(platform::SpeechEngine& engine, const std::string& text) {
-    app::get_logger().debug("Akustische Benachrichtigung | text=%s", text);
+    core::get_logger().debug("Akustische Benachrichtigung | text=%s", text);
     try {
         engine.speak(text);
     } catch (...) {
-        app::get_logger().warning("Sprachausgabe fehlgeschlagen | fehler=%s", app::current_error_text());
+        core::get_logger().warning("Sprachausgabe fehlgeschlagen | fehler=%s", core::current_error_text());
         for (const auto sound :
              {platform::AlertSound::asterisk, platform::AlertSound::exclamation, platform::AlertSound::plain}) {
             try {

@@ -4,7 +4,7 @@
 
 namespace tevlo::notify {
 
-Blinker::Blinker(app::TimerService& timers, int interval_ms, std::function<void()> on_step)
+Blinker::Blinker(core::TimerService& timers, int interval_ms, std::function<void()> on_step)
     : timers_(timers), interval_ms_(interval_ms), on_step_(std::move(on_step)) {}
 
 Blinker::~Blinker() { set_blinking(false); }

@@ -13,7 +13,7 @@ namespace tevlo::notify {
 class Blinker {
 public:
     // `on_step` runs after every change of phase, to show the other picture.
-    Blinker(app::TimerService& timers, int interval_ms, std::function<void()> on_step);
+    Blinker(core::TimerService& timers, int interval_ms, std::function<void()> on_step);
     ~Blinker();
     Blinker(const Blinker&) = delete;
     Blinker& operator=(const Blinker&) = delete;
@@ -28,10 +28,10 @@ public:
 private:
     void tick();
 
-    app::TimerService& timers_;
+    core::TimerService& timers_;
     int interval_ms_;
     std::function<void()> on_step_;
-    std::optional<app::TimerHandle> job_;
+    std::optional<core::TimerHandle> job_;
     bool phase_on_ = true;
 };
 

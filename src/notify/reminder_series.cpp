@@ -9,19 +9,19 @@
 
 namespace tevlo::notify {
 
-ReminderSeries::ReminderSeries(app::TimerService& timers, const app::Clock& clock, std::function<bool()> unread,
+ReminderSeries::ReminderSeries(core::TimerService& timers, const core::Clock& clock, std::function<bool()> unread,
                                std::function<bool()> sound_on, std::function<void()> remind)
     : timers_(timers),
       clock_(clock),
       unread_(std::move(unread)),
       sound_on_(std::move(sound_on)),
       remind_(std::move(remind)),
-      delay_seconds_(app::SOUND_REMINDER_INITIAL_SECONDS) {}
+      delay_seconds_(core::SOUND_REMINDER_INITIAL_SECONDS) {}
 
 ReminderSeries::~ReminderSeries() { cancel(); }
 
 void ReminderSeries::restart_delay() {
-    delay_seconds_ = app::SOUND_REMINDER_INITIAL_SECONDS;
+    delay_seconds_ = core::SOUND_REMINDER_INITIAL_SECONDS;
     started_at_.reset();
 }
 
@@ -35,7 +35,7 @@ void ReminderSeries::queue_if_needed(bool reset) {
     if (reset) {
         suppressed_ = false;
         cancel();
-        delay_seconds_ = app::SOUND_REMINDER_INITIAL_SECONDS;
+        delay_seconds_ = core::SOUND_REMINDER_INITIAL_SECONDS;
         started_at_ = clock_.now();
     }
     if (suppressed_) {
@@ -56,22 +56,22 @@ void ReminderSeries::tick() {
         restart_delay();
         return;
     }
-    if (started_at_ && clock_.now() - *started_at_ >= std::chrono::seconds(app::SOUND_REMINDER_MAX_SECONDS)) {
-        app::get_logger().info("Sound-Erinnerung beendet | grund=maximaldauer");
+    if (started_at_ && clock_.now() - *started_at_ >= std::chrono::seconds(core::SOUND_REMINDER_MAX_SECONDS)) {
+        core::get_logger().info("Sound-Erinnerung beendet | grund=maximaldauer");
         suppressed_ = true;
         restart_delay();
         return;
     }
-    app::get_logger().info("Sound-Erinnerung ausgelöst | abstand_s=%s", format_reminder_pause(delay_seconds_));
+    core::get_logger().info("Sound-Erinnerung ausgelöst | abstand_s=%s", format_reminder_pause(delay_seconds_));
     remind_();
-    delay_seconds_ = std::min(delay_seconds_ * app::SOUND_REMINDER_MULTIPLIER,
-                              static_cast<double>(app::SOUND_REMINDER_MAX_SECONDS));
+    delay_seconds_ = std::min(delay_seconds_ * core::SOUND_REMINDER_MULTIPLIER,
+                              static_cast<double>(core::SOUND_REMINDER_MAX_SECONDS));
     queue_if_needed(false);
 }
 
 void ReminderSeries::suppress_on_user_action() {
     if (job_ || unread_()) {
-        app::get_logger().info("Sound-Erinnerung beendet | grund=anwenderaktion");
+        core::get_logger().info("Sound-Erinnerung beendet | grund=anwenderaktion");
     }
     suppressed_ = true;
     restart_delay();

@@ -15,7 +15,7 @@ class ReminderSeries {
 public:
     // `unread` tells whether anything is unread, `sound_on` whether sound is
     // switched on; `remind` speaks one reminder.
-    ReminderSeries(app::TimerService& timers, const app::Clock& clock, std::function<bool()> unread,
+    ReminderSeries(core::TimerService& timers, const core::Clock& clock, std::function<bool()> unread,
                    std::function<bool()> sound_on, std::function<void()> remind);
     ~ReminderSeries();
     ReminderSeries(const ReminderSeries&) = delete;
@@ -29,7 +29,7 @@ public:
     void cancel();
 
     // The pending reminder's timer, if any.
-    std::optional<app::TimerHandle> pending() const { return job_; }
+    std::optional<core::TimerHandle> pending() const { return job_; }
     double delay_seconds() const { return delay_seconds_; }
     bool running_since_start() const { return started_at_.has_value(); }
     bool suppressed() const { return suppressed_; }
@@ -39,14 +39,14 @@ private:
     void restart_delay();
     bool wanted() const { return unread_() && sound_on_(); }
 
-    app::TimerService& timers_;
-    const app::Clock& clock_;
+    core::TimerService& timers_;
+    const core::Clock& clock_;
     std::function<bool()> unread_;
     std::function<bool()> sound_on_;
     std::function<void()> remind_;
-    std::optional<app::TimerHandle> job_;
+    std::optional<core::TimerHandle> job_;
     double delay_seconds_;
-    std::optional<app::LocalDateTime> started_at_;
+    std::optional<core::LocalDateTime> started_at_;
     bool suppressed_ = false;
 };
 

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace tevlo::app {
+namespace tevlo::notify {
 
 namespace {
 
@@ -55,7 +55,7 @@ std::vector<TrayMenuItem> entry_count_items(const TrayMenuInputs& inputs) {
 
 std::vector<TrayMenuItem> requests_items(const TrayMenuInputs& inputs) {
     std::vector<TrayMenuItem> items;
-    for (const int number : REQUESTS_PER_DAY_OPTIONS) {
+    for (const int number : core::REQUESTS_PER_DAY_OPTIONS) {
         TrayMenuItem entry = check_item(_requests_per_day_label(number), MenuCommand::requests_per_day,
                                         number == inputs.requests_per_day);
         entry.choice.value = number;
@@ -82,7 +82,7 @@ std::string _requests_per_day_label(int requests_per_day) {
 std::string _timeline_entry_count_label(int entry_count) { return std::to_string(entry_count) + " Einträge"; }
 
 std::vector<int> _timeline_entry_count_options() {
-    return {TIMELINE_ENTRY_COUNT_OPTIONS.begin(), TIMELINE_ENTRY_COUNT_OPTIONS.end()};
+    return {core::TIMELINE_ENTRY_COUNT_OPTIONS.begin(), core::TIMELINE_ENTRY_COUNT_OPTIONS.end()};
 }
 
 std::vector<TrayMenuItem> build_tray_menu(const TrayMenuInputs& inputs) {
@@ -113,4 +113,4 @@ std::vector<TrayMenuItem> build_tray_menu(const TrayMenuInputs& inputs) {
     };
 }
 
-}  // namespace tevlo::app
+}  // namespace tevlo::notify

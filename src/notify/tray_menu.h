@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace tevlo::app {
+namespace tevlo::notify {
 
 enum class MenuCommand {
     none,
@@ -76,4 +76,4 @@ std::vector<int> _timeline_entry_count_options();
 // The whole menu, top to bottom; the first item is the default item.
 std::vector<TrayMenuItem> build_tray_menu(const TrayMenuInputs& inputs);
 
-}  // namespace tevlo::app
+}  // namespace tevlo::notify

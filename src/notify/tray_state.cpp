@@ -1,7 +1,7 @@
 #include "notify/tray_state.h"
 
 #include "core/app_metadata.h"
-#include "news/datetime_parse.h"
+#include "text/dates.h"
 
 #include <chrono>
 #include <optional>
@@ -12,19 +12,19 @@ namespace chrono = std::chrono;
 
 namespace {
 
-std::string fixed_text(app::TrayState state) { return std::string(app::TRAY_STATE_TEXTS.at(state)); }
+std::string fixed_text(core::TrayState state) { return std::string(core::TRAY_STATE_TEXTS.at(state)); }
 
 }  // namespace
 
 TrayChoice choose_tray_state(const TrayInputs& inputs) {
-    using app::TrayState;
+    using core::TrayState;
     if (!inputs.is_active) {
         return {TrayState::inactive, fixed_text(TrayState::inactive)};
     }
-    if (inputs.health_state == app::FetchStatus::offline) {
+    if (inputs.health_state == core::FetchStatus::offline) {
         return {TrayState::offline, fixed_text(TrayState::offline)};
     }
-    if (inputs.health_state == app::FetchStatus::warning) {
+    if (inputs.health_state == core::FetchStatus::warning) {
         return {TrayState::warning,
                 inputs.warning_text.empty() ? fixed_text(TrayState::warning) : std::string(inputs.warning_text)};
     }
@@ -35,15 +35,15 @@ TrayChoice choose_tray_state(const TrayInputs& inputs) {
     return {TrayState::active, fixed_text(TrayState::active)};
 }
 
-std::string tray_color(app::TrayState state, bool blink_phase_on) {
-    if (state == app::TrayState::new_entries && !blink_phase_on) {
-        return std::string(app::TRAY_STATE_COLORS.at(app::TrayState::active));
+std::string tray_color(core::TrayState state, bool blink_phase_on) {
+    if (state == core::TrayState::new_entries && !blink_phase_on) {
+        return std::string(core::TRAY_STATE_COLORS.at(core::TrayState::active));
     }
-    return std::string(app::TRAY_STATE_COLORS.at(state));
+    return std::string(core::TRAY_STATE_COLORS.at(state));
 }
 
 std::string _build_hover_text(std::string_view state_text, int requests_per_day) {
-    std::string text(app::APP_NAME);
+    std::string text(core::APP_NAME);
     text += " | ";
     text += state_text;
     text += " | ";
@@ -56,11 +56,11 @@ std::string _build_last_check_text(std::string_view last_check_iso) {
     if (last_check_iso.empty()) {
         return "Noch keine Prüfung erfolgt.";
     }
-    const std::optional<chrono::local_seconds> moment = news::read_local_datetime(last_check_iso);
+    const std::optional<chrono::local_seconds> moment = text::read_local_datetime(last_check_iso);
     if (!moment) {
         return "Letzte Prüfung: " + std::string(last_check_iso);
     }
-    return "Letzte Prüfung: " + news::format_display_minute(*moment);
+    return "Letzte Prüfung: " + text::format_display_minute(*moment);
 }
 
 }  // namespace tevlo::notify

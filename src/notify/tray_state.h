@@ -20,7 +20,7 @@ struct UnreadCounts {
 struct TrayInputs {
     bool is_active = true;
     // Outcome of the last check or planning step.
-    app::FetchStatus health_state = app::FetchStatus::active;
+    core::FetchStatus health_state = core::FetchStatus::active;
     std::string_view warning_text;
     UnreadCounts unread;
     // The timeline's unread summary for `unread`; shown in the state "new".
@@ -28,7 +28,7 @@ struct TrayInputs {
 };
 
 struct TrayChoice {
-    app::TrayState state = app::TrayState::active;
+    core::TrayState state = core::TrayState::active;
     std::string text;
 
     bool operator==(const TrayChoice&) const = default;
@@ -39,7 +39,7 @@ TrayChoice choose_tray_state(const TrayInputs& inputs);
 
 // The colour text for a state; a new entry's red alternates with the active colour while
 // the blink phase is off.
-std::string tray_color(app::TrayState state, bool blink_phase_on);
+std::string tray_color(core::TrayState state, bool blink_phase_on);
 
 // "{APP_NAME} | {state_text} | {requests_per_day} Abfragen/Tag", unshortened.
 std::string _build_hover_text(std::string_view state_text, int requests_per_day);

@@ -3,8 +3,8 @@
 #include "core/app_logging.h"
 #include "core/app_metadata.h"
 #include "core/json_text.h"
-#include "news/datetime_parse.h"
-#include "news/text.h"
+#include "text/dates.h"
+#include "text/text.h"
 #include "platform/atomic_file.h"
 
 #include <algorithm>
@@ -20,7 +20,7 @@ namespace {
 
 namespace chrono = std::chrono;
 namespace fs = std::filesystem;
-using app::get_logger;
+using core::get_logger;
 using news::Article;
 using news::EntryLists;
 using news::RecentComment;
@@ -29,13 +29,13 @@ using nlohmann::ordered_json;
 
 chrono::local_seconds sort_time_of(std::string_view published_iso, std::string_view archived_iso) {
     constexpr chrono::local_seconds earliest = chrono::local_seconds::min();
-    return std::max(news::read_local_datetime(published_iso).value_or(earliest),
-                    news::read_local_datetime(archived_iso).value_or(earliest));
+    return std::max(text::read_local_datetime(published_iso).value_or(earliest),
+                    text::read_local_datetime(archived_iso).value_or(earliest));
 }
 
 // "tevlo-news-watcher-archiv-YYYYMMDD-HHMMSS.json": the local time without separators.
 std::string export_file_name(chrono::local_seconds moment) {
-    std::string stamp = news::format_iso_second(moment);
+    std::string stamp = text::format_iso_second(moment);
     std::erase_if(stamp, [](char c) { return c == '-' || c == ':'; });
     std::replace(stamp.begin(), stamp.end(), 'T', '-');
     return "tevlo-news-watcher-archiv-" + stamp + ".json";
@@ -115,7 +115,7 @@ std::size_t archived_in(const std::vector<Entry>& list) {
 }  // namespace
 
 std::string _archive_article_key(const Article& article) {
-    return article.url.empty() ? news::case_fold(article.title) : article.url;
+    return article.url.empty() ? text::case_fold(article.title) : article.url;
 }
 
 std::string _archive_comment_key(const RecentComment& comment) {
@@ -125,14 +125,14 @@ std::string _archive_comment_key(const RecentComment& comment) {
     if (!comment.comment_url.empty()) {
         return comment.comment_url;
     }
-    return news::case_fold(comment.author) + "|" + news::case_fold(comment.article_title) + "|" + comment.article_url;
+    return text::case_fold(comment.author) + "|" + text::case_fold(comment.article_title) + "|" + comment.article_url;
 }
 
 std::string _archive_service_key(const ServiceEntry& entry) {
     if (!entry.entry_id.empty()) {
         return entry.entry_id;
     }
-    return entry.category + "|" + news::case_fold(entry.title) + "|" + entry.url;
+    return entry.category + "|" + text::case_fold(entry.title) + "|" + entry.url;
 }
 
 chrono::local_seconds _archive_sort_datetime(const Article& article) {
@@ -153,7 +153,7 @@ EntryLists _load_archive_entries_from_file(const fs::path& path) {
         if (!text) {
             return lists;
         }
-        payload = app::parse_json_bounded(*text);
+        payload = core::parse_json_bounded(*text);
         if (!payload) {
             get_logger().warning("Archivdatei konnte nicht gelesen werden | fehler=%s", json_error_text(*text));
             return lists;
@@ -210,7 +210,7 @@ std::size_t _enforce_archive_limit(EntryLists& lists) {
     walk(lists.service_entries);
     walk(lists.comments);
 
-    const auto max_total = static_cast<std::size_t>(app::MAX_STORED_TIMELINE_ENTRY_COUNT);
+    const auto max_total = static_cast<std::size_t>(core::MAX_STORED_TIMELINE_ENTRY_COUNT);
     const std::size_t allowance = current >= max_total ? 0 : max_total - current;
     if (sort_times.size() <= allowance) {
         return 0;
@@ -252,7 +252,7 @@ ordered_json archive_payload(const EntryLists& lists, const std::string& updated
     ordered_json payload = ordered_json::object();
     payload["version"] = 1;
     payload["updated_iso"] = updated_iso;
-    payload["max_total_entries"] = app::MAX_STORED_TIMELINE_ENTRY_COUNT;
+    payload["max_total_entries"] = core::MAX_STORED_TIMELINE_ENTRY_COUNT;
     payload["articles"] = archived_maps(lists.articles);
     payload["comments"] = archived_maps(lists.comments);
     payload["service_entries"] = archived_maps(lists.service_entries);
@@ -264,7 +264,7 @@ void save_archive_file(const fs::path& path, EntryLists& lists, const std::strin
         return;
     }
     _enforce_archive_limit(lists);
-    const std::string text = app::dump_indented(archive_payload(lists, updated_iso));
+    const std::string text = core::dump_indented(archive_payload(lists, updated_iso));
     try {
         if (path.has_parent_path()) {
             fs::create_directories(path.parent_path());
@@ -275,8 +275,8 @@ void save_archive_file(const fs::path& path, EntryLists& lists, const std::strin
     }
 }
 
-void export_archive(const fs::path& path, EntryLists& lists, app::UserPrompts& dialogs, chrono::local_seconds now) {
-    save_archive_file(path, lists, news::format_iso_second(now));
+void export_archive(const fs::path& path, EntryLists& lists, core::UserPrompts& dialogs, chrono::local_seconds now) {
+    save_archive_file(path, lists, text::format_iso_second(now));
     std::error_code ignored;
     if (archived_entry_count(lists) == 0 || !fs::exists(path, ignored)) {
         dialogs.show_info("Das Archiv ist leer.");
@@ -310,7 +310,7 @@ void export_archive(const fs::path& path, EntryLists& lists, app::UserPrompts& d
     dialogs.show_info("Archiv exportiert:\n" + destination_text + "\n\nDer Pfad wurde in die Zwischenablage kopiert.");
 }
 
-void clear_archive(const fs::path& path, EntryLists& lists, app::UserPrompts& dialogs, chrono::local_seconds now,
+void clear_archive(const fs::path& path, EntryLists& lists, core::UserPrompts& dialogs, chrono::local_seconds now,
                    const std::function<void()>& refresh_visual_state) {
     const std::size_t archive_count = archived_entry_count(lists);
     if (archive_count == 0) {
@@ -327,7 +327,7 @@ void clear_archive(const fs::path& path, EntryLists& lists, app::UserPrompts& di
         return;
     }
     const std::size_t removed_count = _remove_archived_entries_from_settings(lists);
-    save_archive_file(path, lists, news::format_iso_second(now));
+    save_archive_file(path, lists, text::format_iso_second(now));
     get_logger().info("Archiv geleert | eintraege=%s", removed_count);
     if (refresh_visual_state) {
         refresh_visual_state();

@@ -67,12 +67,12 @@ void save_archive_file(const std::filesystem::path& path, news::EntryLists& list
 
 // The "Archiv exportieren" command: saves the archive, then copies its file to
 // a place the user picks and puts that path on the clipboard.
-void export_archive(const std::filesystem::path& path, news::EntryLists& lists, app::UserPrompts& dialogs,
+void export_archive(const std::filesystem::path& path, news::EntryLists& lists, core::UserPrompts& dialogs,
                     std::chrono::local_seconds now);
 
 // The "Archiv leeren" command: after the user agrees, removes every archived
 // entry, saves the archive and refreshes the visual state.
-void clear_archive(const std::filesystem::path& path, news::EntryLists& lists, app::UserPrompts& dialogs,
+void clear_archive(const std::filesystem::path& path, news::EntryLists& lists, core::UserPrompts& dialogs,
                    std::chrono::local_seconds now, const std::function<void()>& refresh_visual_state);
 
 }  // namespace tevlo::persistence

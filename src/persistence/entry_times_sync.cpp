@@ -14,12 +14,12 @@ namespace tevlo::persistence {
 namespace {
 
 namespace fs = std::filesystem;
-using app::get_logger;
+using core::get_logger;
 using nlohmann::ordered_json;
 
 // Throws what the atomic writer throws.
 void write_payload(const fs::path& path, const ordered_json& payload) {
-    platform::write_file_atomically(path, app::dump_indented(payload) + "\n");
+    platform::write_file_atomically(path, core::dump_indented(payload) + "\n");
 }
 
 std::size_t entry_count(const ordered_json& payload) {
@@ -51,13 +51,13 @@ struct Pruned {
     void log(const fs::path& path) const {
         if (dropped > 0) {
             get_logger().info("Zeitdaten-Datei gekuerzt | pfad=%s | verworfen=%s | grenze=%s", path, dropped,
-                              app::MAX_OTHER_ENTRY_TIMES);
+                              core::MAX_OTHER_ENTRY_TIMES);
         }
     }
 };
 
 Pruned prune(ordered_json& payload, const news::EntryLists& lists) {
-    return {news::prune_known_entry_times(payload, held_keys(lists), app::MAX_OTHER_ENTRY_TIMES)};
+    return {news::prune_known_entry_times(payload, held_keys(lists), core::MAX_OTHER_ENTRY_TIMES)};
 }
 
 ordered_json current_items(const news::EntryLists& lists) {
@@ -118,7 +118,7 @@ void sync_entry_times_at_start(const fs::path& path, news::NewsSession& session,
     const ordered_json local =
         existed ? news::read_known_entry_time_payload(path) : news::empty_known_entry_time_payload();
     news::MergedKnownEntryTimes merged =
-        news::merge_known_entry_time_payloads(local, online, now_text, std::string(app::APP_VERSION));
+        news::merge_known_entry_time_payloads(local, online, now_text, std::string(core::APP_VERSION));
     const Pruned pruned = prune(merged.payload, lists);
     if (!existed) {
         try {
@@ -155,14 +155,14 @@ void write_local_entry_times(const fs::path& path, const news::EntryLists& lists
     ordered_json current = ordered_json::object();
     current["schema"] = 1;
     current["generated_at"] = now_text;
-    current["app_version"] = app::APP_VERSION;
+    current["app_version"] = core::APP_VERSION;
     current["note"] = news::KNOWN_ENTRY_TIMES_NOTE;
     current["entries"] = current_items(lists);
     const std::size_t built = current["entries"].size();
 
     const ordered_json existing = news::read_known_entry_time_payload(path);
     news::MergedKnownEntryTimes merged =
-        news::merge_known_entry_time_payloads(current, existing, now_text, std::string(app::APP_VERSION));
+        news::merge_known_entry_time_payloads(current, existing, now_text, std::string(core::APP_VERSION));
     const Pruned pruned = prune(merged.payload, lists);
     try {
         write_payload(path, merged.payload);

@@ -22,7 +22,7 @@ nlohmann::ordered_json _entry_times_base_payload(const std::string& kind, const 
                                                  const std::string& published_text);
 
 // Every write keeps the items of the held entries, current and archived, and
-// of the others only the app::MAX_OTHER_ENTRY_TIMES newest, so the file read
+// of the others only the core::MAX_OTHER_ENTRY_TIMES newest, so the file read
 // by every check stays small however long the program runs.
 
 // Seeds the local file from the published one, or adds the published items it

@@ -1,8 +1,8 @@
 #include "report/registry_snapshot.h"
 
 #include "core/app_metadata.h"
-#include "news/datetime_parse.h"
-#include "news/text.h"
+#include "text/dates.h"
+#include "text/text.h"
 #include "platform/known_folders.h"
 
 #include <algorithm>
@@ -49,7 +49,7 @@ std::string section(platform::RegistryHive& hive, std::string_view title, const 
             lines.emplace_back(name, value_text(value));
         }
     }
-    std::ranges::stable_sort(lines, {}, [](const auto& line) { return news::ascii_lowercase(line.first); });
+    std::ranges::stable_sort(lines, {}, [](const auto& line) { return text::ascii_lowercase(line.first); });
     for (const auto& [name, value] : lines) {
         text += name + " = " + value + "\n";
     }
@@ -71,23 +71,23 @@ std::string registry_snapshot_text(platform::RegistryHive& hive, const Autostart
                                    std::chrono::local_seconds now) {
     using namespace std::string_literals;
     std::string text;
-    text += "Programm: "s + std::string(app::APP_NAME) + "\n";
-    text += "Version: "s + std::string(app::APP_VERSION) + "\n";
-    text += "Zeitpunkt: " + news::format_display_second(now) + "\n";
+    text += "Programm: "s + std::string(core::APP_NAME) + "\n";
+    text += "Version: "s + std::string(core::APP_VERSION) + "\n";
+    text += "Zeitpunkt: " + text::format_display_second(now) + "\n";
     text += "Autostart-Befehl: " + autostart.command + "\n";
     text += "Autostart-Startup-Ordner: " + platform::path_to_utf8(autostart.startup_entry) + "\n";
     text += "Autostart-Startup-Ordner vorhanden: " + yes_no(autostart.startup_entry_exists) + "\n";
     text += "Autostart-Startup-Ordner startet: " + startup_entry_command_text(autostart) + "\n";
     text += "Startmenue-Verknuepfung: " + platform::path_to_utf8(autostart.installed_entry) + "\n";
     text += "Startmenue-Verknuepfung vorhanden: " + yes_no(autostart.installed_entry_exists) + "\n";
-    const std::string autostart_name(app::AUTOSTART_VALUE_NAME);
-    text += section(hive, "Programmeinstellungen", std::string(app::REGISTRY_APP_KEY), std::nullopt);
-    text += section(hive, "Windows-Run-Autostart", std::string(app::REGISTRY_RUN_KEY), autostart_name);
-    text += section(hive, "Windows-StartupApproved", std::string(app::REGISTRY_STARTUP_APPROVED_RUN_KEY),
+    const std::string autostart_name(core::AUTOSTART_VALUE_NAME);
+    text += section(hive, "Programmeinstellungen", std::string(core::REGISTRY_APP_KEY), std::nullopt);
+    text += section(hive, "Windows-Run-Autostart", std::string(core::REGISTRY_RUN_KEY), autostart_name);
+    text += section(hive, "Windows-StartupApproved", std::string(core::REGISTRY_STARTUP_APPROVED_RUN_KEY),
                     autostart_name);
     text += section(hive, "Windows-StartupApproved-Startup-Ordner",
-                    std::string(app::REGISTRY_STARTUP_APPROVED_STARTUP_FOLDER_KEY),
-                    std::string(app::AUTOSTART_STARTUP_SHORTCUT_NAME));
+                    std::string(core::REGISTRY_STARTUP_APPROVED_STARTUP_FOLDER_KEY),
+                    std::string(core::AUTOSTART_STARTUP_SHORTCUT_NAME));
     return text;
 }
 

@@ -2,7 +2,7 @@
 
 #include "core/app_metadata.h"
 #include "core/read_error_text.h"
-#include "news/datetime_parse.h"
+#include "text/dates.h"
 #include "platform/atomic_file.h"
 #include "platform/known_folders.h"
 
@@ -26,7 +26,7 @@ std::optional<std::string> read_if_present(const std::filesystem::path& file) {
         return platform::read_whole_file(file);
     } catch (const std::system_error& error) {
         throw ReportError(platform::path_to_utf8(file) + " konnte nicht gelesen werden: " +
-                          app::read_error_text(error.code()));
+                          core::read_error_text(error.code()));
     }
 }
 
@@ -94,12 +94,12 @@ void init_gmime_once() {
 }  // namespace
 
 std::filesystem::path report_file_name(std::chrono::local_seconds now, std::string_view extension) {
-    return platform::path_from_utf8(std::string(app::APP_SLUG) + "-fehlerbericht-" + news::format_file_stamp(now) +
+    return platform::path_from_utf8(std::string(core::APP_SLUG) + "-fehlerbericht-" + text::format_file_stamp(now) +
                                     std::string(extension));
 }
 
 std::size_t remove_old_reports(const std::filesystem::path& dir, std::size_t keep) {
-    const std::string prefix = std::string(app::APP_SLUG) + "-fehlerbericht-";
+    const std::string prefix = std::string(core::APP_SLUG) + "-fehlerbericht-";
     // The stamp after the prefix orders reports by time; a ZIP and its draft
     // share it and go together.
     const auto stamp_of = [&prefix](const std::filesystem::path& file) -> std::optional<std::string> {

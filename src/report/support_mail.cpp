@@ -1,7 +1,7 @@
 #include "report/support_mail.h"
 
 #include "core/app_metadata.h"
-#include "news/text.h"
+#include "text/text.h"
 #include "platform/known_folders.h"
 
 #include <algorithm>
@@ -18,7 +18,7 @@ std::string replace_all(std::string text, std::string_view from, std::string_vie
 
 }  // namespace
 
-std::string support_mail_subject() { return "Fehlerbericht " + std::string(app::APP_NAME); }
+std::string support_mail_subject() { return "Fehlerbericht " + std::string(core::APP_NAME); }
 
 std::string support_mail_body_text() {
     return "Guten Tag,\n"
@@ -43,17 +43,17 @@ std::string file_uri(const std::filesystem::path& path) {
     std::ranges::replace(rest, '\\', '/');
     // The drive of a Windows path stays as it is: file:///C:/...
     const std::string drive = platform::path_to_utf8(full.root_name());
-    return "file:///" + drive + (drive.empty() ? "" : "/") + news::percent_encode(rest, "/");
+    return "file:///" + drive + (drive.empty() ? "" : "/") + text::percent_encode(rest, "/");
 }
 
 std::string mailto_link(std::string_view address, std::string_view subject, std::string_view body) {
     std::string link = "mailto:" + std::string(address);
     std::string query;
     if (!subject.empty()) {
-        query += "subject=" + news::percent_encode(subject, "/");
+        query += "subject=" + text::percent_encode(subject, "/");
     }
     if (!body.empty()) {
-        query += (query.empty() ? "" : "&") + std::string("body=") + news::percent_encode(body, "/");
+        query += (query.empty() ? "" : "&") + std::string("body=") + text::percent_encode(body, "/");
     }
     return query.empty() ? link : link + "?" + query;
 }
@@ -63,7 +63,7 @@ std::string compose_argument(std::string_view to, std::string_view subject, std:
     std::string plain(body);
     std::erase(plain, '\'');
     std::erase(plain, '\r');
-    const std::string encoded_body = replace_all(news::percent_encode(plain), "%0A", "%0D%0A");
+    const std::string encoded_body = replace_all(text::percent_encode(plain), "%0A", "%0D%0A");
     return "to='" + std::string(to) + "',subject='" + std::string(subject) + "',body='" + encoded_body +
            "',attachment='" + file_uri(attachment) + "'";
 }

@@ -2,7 +2,7 @@
 
 #include "core/app_metadata.h"
 #include "core/read_error_text.h"
-#include "news/text.h"
+#include "text/text.h"
 #include "platform/atomic_file.h"
 #include "platform/known_folders.h"
 
@@ -43,7 +43,7 @@ struct DigestFree {
 };
 
 std::string unreadable_checksum(int error) {
-    return "(nicht lesbar: " + app::read_error_text(std::error_code(error, std::generic_category())) + ")";
+    return "(nicht lesbar: " + core::read_error_text(std::error_code(error, std::generic_category())) + ")";
 }
 
 // The whole file; a file that vanished reads as empty.
@@ -54,8 +54,8 @@ std::string read_bytes(const fs::path& file) { return platform::read_whole_file(
 std::string diagnostics_text(const DiagnosticsFacts& facts) {
     const auto path = [](const fs::path& file) { return platform::path_to_utf8(file); };
     std::string text = "Diagnose / Reparatur\n\n";
-    text += "Programm: " + std::string(app::APP_NAME) + "\n";
-    text += "Version: " + std::string(app::APP_VERSION) + "\n";
+    text += "Programm: " + std::string(core::APP_NAME) + "\n";
+    text += "Version: " + std::string(core::APP_VERSION) + "\n";
     text += "Programmdatei: " + path(facts.program_file) + "\n";
     text += "Datenordner: " + path(facts.data_dir) + "\n";
     text += "Protokolldatei: " + path(facts.log_file) + "\n";
@@ -74,7 +74,7 @@ std::string diagnostics_text(const DiagnosticsFacts& facts) {
     text += "- Aktive Ressorts: " + or_else(joined(facts.active_topics, ", "), "keine") + "\n";
     text += "- Gespeicherte Einträge: " + std::to_string(facts.stored_entries) + "\n";
     text += "\nRegistry-Auszug:\n";
-    text += news::trim(facts.registry_snapshot) + "\n";
+    text += text::trim(facts.registry_snapshot) + "\n";
     return text;
 }
 
@@ -115,9 +115,9 @@ std::string scan_log_excerpt(const fs::path& file) {
     }
     std::string text;
     try {
-        text = news::valid_utf8(read_bytes(file));
+        text = text::valid_utf8(read_bytes(file));
     } catch (const std::system_error& failure) {
-        return "Nicht lesbar: " + app::read_error_text(failure.code());
+        return "Nicht lesbar: " + core::read_error_text(failure.code());
     }
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -126,7 +126,7 @@ std::string scan_log_excerpt(const fs::path& file) {
     }
     const std::size_t first = lines.size() > SCAN_LOG_LINES ? lines.size() - SCAN_LOG_LINES : 0;
     const std::string excerpt =
-        news::trim(joined(std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(first), lines.end()), "\n"));
+        text::trim(joined(std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(first), lines.end()), "\n"));
     return excerpt.empty() ? "(leer)" : excerpt;
 }
 
@@ -158,13 +158,13 @@ std::string log_window_text(const fs::path& log_file) {
         return "Noch keine Protokolldatei vorhanden.";
     }
     try {
-        std::string text = news::valid_utf8(read_bytes(log_file));
+        std::string text = text::valid_utf8(read_bytes(log_file));
         if (std::string_view(text).starts_with(UTF8_BOM)) {
             text.erase(0, UTF8_BOM.size());
         }
         return text;
     } catch (const std::system_error& failure) {
-        return "Das Protokoll konnte nicht gelesen werden.\n\nGrund: " + app::read_error_text(failure.code());
+        return "Das Protokoll konnte nicht gelesen werden.\n\nGrund: " + core::read_error_text(failure.code());
     }
 }
 

@@ -2,15 +2,15 @@
 
 #include "checks/schedule_profiles.h"
 #include "core/json_text.h"
-#include "news/text.h"
+#include "text/text.h"
 
 #include <algorithm>
 #include <charconv>
 
-namespace tevlo::app {
+namespace tevlo::settings {
 
 std::optional<long long> parse_whole_number(std::string_view text) {
-    const std::string trimmed = news::trim(text);
+    const std::string trimmed = text::trim(text);
     std::string_view digits = trimmed;
     if (!digits.empty() && digits.front() == '+') {
         digits.remove_prefix(1);
@@ -26,41 +26,41 @@ std::optional<long long> parse_whole_number(std::string_view text) {
 int sanitize_requests_per_day(std::optional<long long> value) { return checks::sanitize_request_count(value); }
 
 int sanitize_timeline_entry_count(long long value) {
-    const long long limited = std::clamp(value, 1LL, static_cast<long long>(MAX_TIMELINE_ENTRY_COUNT));
-    for (int option : TIMELINE_ENTRY_COUNT_OPTIONS) {
+    const long long limited = std::clamp(value, 1LL, static_cast<long long>(core::MAX_TIMELINE_ENTRY_COUNT));
+    for (int option : core::TIMELINE_ENTRY_COUNT_OPTIONS) {
         if (option >= limited) {
             return option;
         }
     }
-    return MAX_TIMELINE_ENTRY_COUNT;
+    return core::MAX_TIMELINE_ENTRY_COUNT;
 }
 
-TopicSet sanitize_active_timeline_topics(const std::optional<std::string>& stored) {
-    const TopicSet all(TIMELINE_TOPICS.begin(), TIMELINE_TOPICS.end());
+core::TopicSet sanitize_active_timeline_topics(const std::optional<std::string>& stored) {
+    const core::TopicSet all(core::TIMELINE_TOPICS.begin(), core::TIMELINE_TOPICS.end());
     if (!stored) {
         return all;
     }
-    const auto parsed = parse_json_bounded(*stored);
+    const auto parsed = core::parse_json_bounded(*stored);
     if (!parsed || !parsed->is_array()) {
         return all;
     }
-    TopicSet topics;
+    core::TopicSet topics;
     for (const auto& item : *parsed) {
-        if (const auto topic = topic_named(item.is_string() ? item.get<std::string>() : item.dump())) {
+        if (const auto topic = core::topic_named(item.is_string() ? item.get<std::string>() : item.dump())) {
             topics.insert(*topic);
         }
     }
     return topics;
 }
 
-std::string active_topics_json(const TopicSet& topics) {
+std::string active_topics_json(const core::TopicSet& topics) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const Topic topic : TIMELINE_TOPICS) {
+    for (const core::Topic topic : core::TIMELINE_TOPICS) {
         if (topics.contains(topic)) {
             list.push_back(to_string(topic));
         }
     }
-    return dump_compact(list);
+    return core::dump_compact(list);
 }
 
-}  // namespace tevlo::app
+}  // namespace tevlo::settings

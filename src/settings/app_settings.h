@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tevlo::app {
+namespace tevlo::settings {
 
 // Everything the program keeps between runs, and the entry lists it knows.
 // Archived entries live here while the program runs but are stored in the
@@ -17,10 +17,10 @@ namespace tevlo::app {
 struct AppSettings {
     bool is_active = true;
     bool autostart_enabled = true;
-    bool sound_enabled = DEFAULT_SOUND_ENABLED;
-    int requests_per_day = DEFAULT_REQUESTS_PER_DAY;
-    int timeline_entry_count = DEFAULT_TIMELINE_ENTRY_COUNT;
-    TopicSet active_timeline_topics{DEFAULT_ACTIVE_TIMELINE_TOPICS.begin(), DEFAULT_ACTIVE_TIMELINE_TOPICS.end()};
+    bool sound_enabled = core::DEFAULT_SOUND_ENABLED;
+    int requests_per_day = core::DEFAULT_REQUESTS_PER_DAY;
+    int timeline_entry_count = core::DEFAULT_TIMELINE_ENTRY_COUNT;
+    core::TopicSet active_timeline_topics{core::DEFAULT_ACTIVE_TIMELINE_TOPICS.begin(), core::DEFAULT_ACTIVE_TIMELINE_TOPICS.end()};
     std::vector<news::Article> articles;
     std::vector<news::RecentComment> comments;
     std::vector<news::ServiceEntry> service_entries;
@@ -64,8 +64,8 @@ int sanitize_requests_per_day(std::optional<long long> value);
 int sanitize_timeline_entry_count(long long value);
 // nullopt: nothing stored. Damaged text or no array gives every topic; unknown
 // names are dropped; an empty array hides every topic.
-TopicSet sanitize_active_timeline_topics(const std::optional<std::string>& stored);
+core::TopicSet sanitize_active_timeline_topics(const std::optional<std::string>& stored);
 // The active topics that are topic names, in topic order, as stored.
-std::string active_topics_json(const TopicSet& topics);
+std::string active_topics_json(const core::TopicSet& topics);
 
-}  // namespace tevlo::app
+}  // namespace tevlo::settings

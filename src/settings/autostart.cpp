@@ -6,14 +6,14 @@
 #include "core/app_logging.h"
 #include "platform/atomic_file.h"
 
-namespace tevlo::app {
+namespace tevlo::settings {
 
 namespace fs = std::filesystem;
 using platform::RegValue;
 
 void RegistryStore::apply_autostart(bool enabled, const platform::Autostart& places) {
-    const std::string run_key(REGISTRY_RUN_KEY);
-    const std::string name(AUTOSTART_VALUE_NAME);
+    const std::string run_key(core::REGISTRY_RUN_KEY);
+    const std::string name(core::AUTOSTART_VALUE_NAME);
     hive_->create_key(run_key);
     if (enabled) {
         hive_->write_value(run_key, name, RegValue::text(places.autostart_command()));
@@ -28,7 +28,7 @@ void RegistryStore::_write_startup_approved(std::string_view key, std::string_vi
     const std::string approved_key(key);
     hive_->create_key(approved_key);
     if (enabled) {
-        const platform::RegBinary bytes(STARTUP_APPROVED_ENABLED_BYTES.begin(), STARTUP_APPROVED_ENABLED_BYTES.end());
+        const platform::RegBinary bytes(core::STARTUP_APPROVED_ENABLED_BYTES.begin(), core::STARTUP_APPROVED_ENABLED_BYTES.end());
         hive_->write_value(approved_key, std::string(name), RegValue::binary(bytes));
     } else {
         hive_->delete_value(approved_key, std::string(name));
@@ -39,17 +39,17 @@ void RegistryStore::_write_startup_approved(std::string_view key, std::string_vi
 // would keep Windows from starting the program the user just switched on.
 void RegistryStore::_apply_startup_approved(bool enabled) {
     try {
-        _write_startup_approved(REGISTRY_STARTUP_APPROVED_RUN_KEY, AUTOSTART_VALUE_NAME, enabled);
+        _write_startup_approved(core::REGISTRY_STARTUP_APPROVED_RUN_KEY, core::AUTOSTART_VALUE_NAME, enabled);
     } catch (const platform::RegistryError& error) {
-        get_logger().warning("StartupApproved konnte nicht aktualisiert werden | fehler=%s", error.what());
+        core::get_logger().warning("StartupApproved konnte nicht aktualisiert werden | fehler=%s", error.what());
     }
 }
 
 void RegistryStore::_apply_startup_folder_approved(bool enabled) {
     try {
-        _write_startup_approved(REGISTRY_STARTUP_APPROVED_STARTUP_FOLDER_KEY, AUTOSTART_STARTUP_SHORTCUT_NAME, enabled);
+        _write_startup_approved(core::REGISTRY_STARTUP_APPROVED_STARTUP_FOLDER_KEY, core::AUTOSTART_STARTUP_SHORTCUT_NAME, enabled);
     } catch (const platform::RegistryError& error) {
-        get_logger().warning("StartupApproved fuer Startup-Ordner konnte nicht aktualisiert werden | fehler=%s",
+        core::get_logger().warning("StartupApproved fuer Startup-Ordner konnte nicht aktualisiert werden | fehler=%s",
                              error.what());
     }
 }
@@ -65,7 +65,7 @@ void RegistryStore::_apply_startup_folder_shortcut(bool enabled, const platform:
         try {
             fs::remove(entry);
         } catch (const fs::filesystem_error& error) {
-            get_logger().warning("Startup-Ordner-Verknuepfung konnte nicht entfernt werden | pfad=%s | fehler=%s",
+            core::get_logger().warning("Startup-Ordner-Verknuepfung konnte nicht entfernt werden | pfad=%s | fehler=%s",
                                  entry, error.what());
         }
         _apply_startup_folder_approved(false);
@@ -79,17 +79,17 @@ void RegistryStore::_apply_startup_folder_shortcut(bool enabled, const platform:
         } else if (const std::optional<std::string> own = places.own_entry_text()) {
             platform::write_file_atomically(entry, *own, platform::FileAccess::usual);
         } else if (!fs::exists(entry)) {
-            get_logger().warning(
+            core::get_logger().warning(
                 "Startup-Ordner-Verknuepfung konnte nicht angelegt werden | startmenue_verknuepfung_fehlt=%s",
                 installed);
             return;
         }
     } catch (const std::system_error& error) {
-        get_logger().warning("Startup-Ordner-Verknuepfung konnte nicht aktualisiert werden | pfad=%s | fehler=%s",
+        core::get_logger().warning("Startup-Ordner-Verknuepfung konnte nicht aktualisiert werden | pfad=%s | fehler=%s",
                              entry, error.what());
         return;
     }
     _apply_startup_folder_approved(true);
 }
 
-}  // namespace tevlo::app
+}  // namespace tevlo::settings

@@ -3,13 +3,13 @@
 #include "checks/schedule_profiles.h"
 #include "core/app_logging.h"
 #include "core/json_text.h"
-#include "news/text.h"
+#include "text/text.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <random>
 
-namespace tevlo::app {
+namespace tevlo::settings {
 
 namespace names = SETTINGS_VALUE_NAMES;
 using platform::RegValue;
@@ -19,13 +19,13 @@ namespace {
 // The entries of one stored list; a damaged list gives none, odd items are skipped.
 template <typename Record>
 std::vector<Record> records_from_json(const std::optional<std::string>& stored) {
-    const auto parsed = parse_json_bounded(stored && !stored->empty() ? *stored : "[]");
+    const auto parsed = core::parse_json_bounded(stored && !stored->empty() ? *stored : "[]");
     return parsed ? news::records_from_array<Record>(*parsed) : std::vector<Record>{};
 }
 
 template <typename Record, typename Keep>
 std::string current_records_json(const std::vector<Record>& records, Keep keep) {
-    return dump_compact(news::maps_of(records, [&](const Record& record) { return !record.archived && keep(record); }));
+    return core::dump_compact(news::maps_of(records, [&](const Record& record) { return !record.archived && keep(record); }));
 }
 
 RegValue flag(bool value) { return RegValue::dword(value ? 1U : 0U); }
@@ -37,7 +37,7 @@ RegValue number(int value) { return RegValue::dword(static_cast<std::uint32_t>(v
 }  // namespace
 
 std::unique_ptr<platform::RegistryHive> open_user_hive() {
-    return platform::open_current_user_hive([](const std::string& text) { get_logger().warning("%s", text); });
+    return platform::open_current_user_hive([](const std::string& text) { core::get_logger().warning("%s", text); });
 }
 
 RegistryStore::RegistryStore(std::unique_ptr<platform::RegistryHive> hive, std::string key)
@@ -48,13 +48,13 @@ RegistryStore::RegistryStore(std::unique_ptr<platform::RegistryHive> hive, std::
 std::optional<RegValue> RegistryStore::_read_raw(std::string_view name) {
     if (loaded_) {
         const auto found = std::ranges::find_if(
-            *loaded_, [name](const platform::NamedValue& value) { return news::equals_ignoring_ascii_case(value.first, name); });
+            *loaded_, [name](const platform::NamedValue& value) { return text::equals_ignoring_ascii_case(value.first, name); });
         return found == loaded_->end() ? std::nullopt : std::optional(found->second);
     }
     try {
         return hive_->read_value(key_, std::string(name));
     } catch (const platform::RegistryError& error) {
-        get_logger().warning("Registrierungswert konnte nicht gelesen werden | name=%s | fehler=%s", name,
+        core::get_logger().warning("Registrierungswert konnte nicht gelesen werden | name=%s | fehler=%s", name,
                              error.what());
         return std::nullopt;
     }
@@ -92,7 +92,7 @@ AppSettings RegistryStore::load() {
     try {
         loaded_ = hive_->enumerate_values(key_);
     } catch (const platform::RegistryError& error) {
-        get_logger().warning("Registrierungswerte konnten nicht gelesen werden | fehler=%s", error.what());
+        core::get_logger().warning("Registrierungswerte konnten nicht gelesen werden | fehler=%s", error.what());
         loaded_.emplace();
     }
     struct Forget {
@@ -109,17 +109,17 @@ AppSettings RegistryStore::load() {
 
     if (_read_raw(names::requests_per_day)) {
         settings.requests_per_day = checks::sanitize_request_count(_read_number(names::requests_per_day));
-    } else if (_read_raw(LEGACY_INTERVAL_VALUE_NAME)) {
-        settings.requests_per_day = checks::legacy_interval_to_request_count(_read_number(LEGACY_INTERVAL_VALUE_NAME));
+    } else if (_read_raw(core::LEGACY_INTERVAL_VALUE_NAME)) {
+        settings.requests_per_day = checks::legacy_interval_to_request_count(_read_number(core::LEGACY_INTERVAL_VALUE_NAME));
     }
 
     settings.is_active = _read_number(names::is_active, 1) != 0;
     settings.autostart_enabled = _read_number(names::autostart_enabled, 1) != 0;
-    settings.sound_enabled = _read_number(names::sound_enabled, DEFAULT_SOUND_ENABLED ? 1 : 0) != 0;
+    settings.sound_enabled = _read_number(names::sound_enabled, core::DEFAULT_SOUND_ENABLED ? 1 : 0) != 0;
     settings.install_stat_sent = _read_number(names::install_stat_sent, 0) != 0;
     settings.setup_wizard_completed = _read_number(names::setup_wizard_completed, 0) != 0;
     settings.timeline_entry_count =
-        sanitize_timeline_entry_count(_read_number(names::timeline_entry_count, DEFAULT_TIMELINE_ENTRY_COUNT));
+        sanitize_timeline_entry_count(_read_number(names::timeline_entry_count, core::DEFAULT_TIMELINE_ENTRY_COUNT));
     settings.requests_per_day = sanitize_requests_per_day(settings.requests_per_day);
 
     settings.last_check_iso = _read_text(names::last_check_iso, "");
@@ -133,7 +133,7 @@ AppSettings RegistryStore::load() {
     try {
         save(settings);
     } catch (const platform::RegistryError& error) {
-        get_logger().warning("Einstellungen konnten nicht zurückgeschrieben werden | fehler=%s", error.what());
+        core::get_logger().warning("Einstellungen konnten nicht zurückgeschrieben werden | fehler=%s", error.what());
     }
     return settings;
 }
@@ -179,4 +179,4 @@ void RegistryStore::save(const AppSettings& settings) {
     hive_->write_values(key_, values);
 }
 
-}  // namespace tevlo::app
+}  // namespace tevlo::settings

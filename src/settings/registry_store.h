@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tevlo::app {
+namespace tevlo::settings {
 
 inline constexpr std::string_view INSTALLATION_ID_VALUE_NAME = "InstallationId";
 
@@ -20,7 +20,7 @@ inline constexpr std::string_view INSTALLATION_ID_VALUE_NAME = "InstallationId";
 class RegistryStore {
 public:
     explicit RegistryStore(std::unique_ptr<platform::RegistryHive> hive,
-                           std::string key = std::string(REGISTRY_APP_KEY));
+                           std::string key = std::string(core::REGISTRY_APP_KEY));
 
     // A number stored as text is read if it is a whole number; a text read as
     // a number that is not one, binary data and read errors give nullopt.
@@ -73,4 +73,4 @@ private:
 // The current user's hive, with damage to it reported in the log.
 std::unique_ptr<platform::RegistryHive> open_user_hive();
 
-}  // namespace tevlo::app
+}  // namespace tevlo::settings

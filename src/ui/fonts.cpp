@@ -7,7 +7,7 @@ namespace tevlo::ui {
 
 QFont text_font(int points, bool bold) {
     QFont font;
-    font.setFamilies(QStringList{qt_text(app::TEXT_FONT_FAMILY), QStringLiteral("DejaVu Sans Condensed")});
+    font.setFamilies(QStringList{qt_text(core::TEXT_FONT_FAMILY), QStringLiteral("DejaVu Sans Condensed")});
     font.setPointSize(points);
     font.setBold(bold);
     return font;
@@ -15,7 +15,7 @@ QFont text_font(int points, bool bold) {
 
 QFont mono_font(int points) {
     QFont font;
-    font.setFamilies(QStringList{qt_text(app::MONO_FONT_FAMILY), QStringLiteral("DejaVu Sans Mono")});
+    font.setFamilies(QStringList{qt_text(core::MONO_FONT_FAMILY), QStringLiteral("DejaVu Sans Mono")});
     font.setPointSize(points);
     font.setStyleHint(QFont::Monospace);
     return font;

@@ -1,7 +1,7 @@
 #include "ui/headlines_window.h"
 
 #include "headlines/timeline_colors.h"
-#include "news/text.h"
+#include "text/text.h"
 #include "ui/filter_tiles.h"
 #include "ui/fonts.h"
 #include "ui/hover_tip.h"
@@ -154,7 +154,7 @@ void EntryCard::show_entry(const headlines::TimelineEntry& entry) {
         title_->setFont(text_font(10, !entry.read));
     }
     const std::string link_label = headlines::_timeline_link_label(entry.source);
-    const std::string summary = news::trim(entry.summary);
+    const std::string summary = text::trim(entry.summary);
     preview_->set_text(qt_text(summary.empty() ? link_label : summary + " " + link_label));
 
     const QString link_hover = qt_text(headlines::_timeline_link_hover_text(entry.source));
@@ -390,7 +390,7 @@ void HeadlinesWindow::render() {
 }
 
 void HeadlinesWindow::show_empty_text(const HeadlinesContent& content) {
-    const std::string typed = news::trim(search_->text().toStdString());
+    const std::string typed = text::trim(search_->text().toStdString());
     if (!typed.empty()) {
         set_text(empty_, QStringLiteral("Keine Treffer für: ") + qt_text(typed));
     } else if (!content.any_topic_active) {

@@ -20,7 +20,7 @@ ProgressDialog::ProgressDialog(const QString& title, const QString& message, int
     setWindowModality(Qt::ApplicationModal);
     setFixedSize(430, 150);
     setAutoFillBackground(true);
-    set_background(this, QColor(qt_text(app::WINDOW_BACKGROUND)));
+    set_background(this, QColor(qt_text(core::WINDOW_BACKGROUND)));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);

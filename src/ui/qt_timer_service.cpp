@@ -11,8 +11,8 @@ QtTimerService::QtTimerService() = default;
 // The timers are children of owner_ and go with it.
 QtTimerService::~QtTimerService() = default;
 
-app::TimerHandle QtTimerService::schedule(int delay_ms, std::function<void()> callback) {
-    const app::TimerHandle handle = next_handle_++;
+core::TimerHandle QtTimerService::schedule(int delay_ms, std::function<void()> callback) {
+    const core::TimerHandle handle = next_handle_++;
     auto* timer = new QTimer(&owner_);
     timer->setSingleShot(true);
     QObject::connect(timer, &QTimer::timeout, &owner_, [this, handle, callback = std::move(callback)] {
@@ -24,7 +24,7 @@ app::TimerHandle QtTimerService::schedule(int delay_ms, std::function<void()> ca
     return handle;
 }
 
-void QtTimerService::cancel(app::TimerHandle handle) {
+void QtTimerService::cancel(core::TimerHandle handle) {
     const auto found = timers_.find(handle);
     if (found == timers_.end()) {
         return;

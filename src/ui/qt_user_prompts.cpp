@@ -11,19 +11,19 @@
 namespace tevlo::ui {
 
 void QtUserPrompts::show_info(const std::string& text) {
-    QMessageBox::information(parent_, qt_text(app::APP_NAME), qt_text(text));
+    QMessageBox::information(parent_, qt_text(core::APP_NAME), qt_text(text));
 }
 
 void QtUserPrompts::show_warning(const std::string& text) {
-    QMessageBox::warning(parent_, qt_text(app::APP_NAME), qt_text(text));
+    QMessageBox::warning(parent_, qt_text(core::APP_NAME), qt_text(text));
 }
 
 void QtUserPrompts::show_error(const std::string& text) {
-    QMessageBox::critical(parent_, qt_text(app::APP_NAME), qt_text(text));
+    QMessageBox::critical(parent_, qt_text(core::APP_NAME), qt_text(text));
 }
 
 bool QtUserPrompts::ask_yes_no(const std::string& text) {
-    return QMessageBox::question(parent_, qt_text(app::APP_NAME), qt_text(text), QMessageBox::Yes | QMessageBox::No) ==
+    return QMessageBox::question(parent_, qt_text(core::APP_NAME), qt_text(text), QMessageBox::Yes | QMessageBox::No) ==
            QMessageBox::Yes;
 }
 

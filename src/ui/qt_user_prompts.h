@@ -8,7 +8,7 @@ namespace tevlo::ui {
 
 // Qt's message boxes titled with the program's name, its save-file dialog and
 // the desktop's clipboard.
-class QtUserPrompts final : public app::UserPrompts {
+class QtUserPrompts final : public core::UserPrompts {
 public:
     // `parent` centres the boxes; it may be null.
     explicit QtUserPrompts(QWidget* parent = nullptr) : parent_(parent) {}

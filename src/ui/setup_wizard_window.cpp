@@ -29,13 +29,13 @@ constexpr std::string_view AUTOSTART_LABEL = "Mit Windows starten";
 constexpr std::string_view AUTOSTART_LABEL = "Beim Anmelden starten";
 #endif
 
-QString topic_label(app::Topic topic) {
+QString topic_label(core::Topic topic) {
     switch (topic) {
-    case app::Topic::news: return QStringLiteral("Artikel");
-    case app::Topic::jobs: return QStringLiteral("Jobs");
-    case app::Topic::homes: return QStringLiteral("Wohnungen");
-    case app::Topic::meetings: return QStringLiteral("Sitzungen");
-    case app::Topic::comments: return QStringLiteral("Kommentare");
+    case core::Topic::news: return QStringLiteral("Artikel");
+    case core::Topic::jobs: return QStringLiteral("Jobs");
+    case core::Topic::homes: return QStringLiteral("Wohnungen");
+    case core::Topic::meetings: return QStringLiteral("Sitzungen");
+    case core::Topic::comments: return QStringLiteral("Kommentare");
     }
     return {};
 }
@@ -54,9 +54,9 @@ QCheckBox* make_setting_box(QWidget* parent, const QString& text, bool checked) 
     return box;
 }
 
-std::size_t topic_index(app::Topic topic) {
+std::size_t topic_index(core::Topic topic) {
     return static_cast<std::size_t>(
-        std::distance(app::TIMELINE_TOPICS.begin(), std::ranges::find(app::TIMELINE_TOPICS, topic)));
+        std::distance(core::TIMELINE_TOPICS.begin(), std::ranges::find(core::TIMELINE_TOPICS, topic)));
 }
 
 }  // namespace
@@ -65,11 +65,11 @@ SetupWizardWindow::SetupWizardWindow(const SetupWizardValues& values, SetupWizar
                                      QWidget* parent)
     : QWidget(parent, Qt::Window), actions_(std::move(actions)) {
     setWindowIcon(icon);
-    setWindowTitle(qt_text(app::APP_NAME) + QStringLiteral(" - Ersteinrichtung"));
+    setWindowTitle(qt_text(core::APP_NAME) + QStringLiteral(" - Ersteinrichtung"));
     resize(620, 520);
     setMinimumSize(560, 460);
     setAutoFillBackground(true);
-    set_background(this, QColor(qt_text(app::WINDOW_BACKGROUND)));
+    set_background(this, QColor(qt_text(core::WINDOW_BACKGROUND)));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 18, 18, 18);
@@ -105,7 +105,7 @@ SetupWizardWindow::SetupWizardWindow(const SetupWizardValues& values, SetupWizar
     requests_->setEditable(false);
     requests_->setMinimumContentsLength(8);
     requests_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    for (const int number : app::REQUESTS_PER_DAY_OPTIONS) {
+    for (const int number : core::REQUESTS_PER_DAY_OPTIONS) {
         requests_->addItem(QString::number(number));
     }
     requests_->setCurrentIndex(requests_->findText(qt_text(values.requests_per_day)));
@@ -122,8 +122,8 @@ SetupWizardWindow::SetupWizardWindow(const SetupWizardValues& values, SetupWizar
     grid->setContentsMargins(12, 10, 12, 10);
     grid->setHorizontalSpacing(24);
     grid->setVerticalSpacing(8);
-    for (std::size_t position = 0; position < app::TIMELINE_TOPICS.size(); ++position) {
-        const app::Topic topic = app::TIMELINE_TOPICS[position];
+    for (std::size_t position = 0; position < core::TIMELINE_TOPICS.size(); ++position) {
+        const core::Topic topic = core::TIMELINE_TOPICS[position];
         auto* box = new QCheckBox(topic_label(topic), topics);
         box->setFont(text_font(10));
         box->setChecked(values.active_topics.contains(topic));
@@ -158,7 +158,7 @@ SetupWizardValues SetupWizardWindow::values() const {
     };
     for (std::size_t position = 0; position < topics_.size(); ++position) {
         if (topics_[position]->isChecked()) {
-            values.active_topics.insert(app::TIMELINE_TOPICS[position]);
+            values.active_topics.insert(core::TIMELINE_TOPICS[position]);
         }
     }
     return values;
@@ -166,7 +166,7 @@ SetupWizardValues SetupWizardWindow::values() const {
 
 void SetupWizardWindow::show_and_raise() { bring_to_front(*this); }
 
-QCheckBox& SetupWizardWindow::topic_box(app::Topic topic) { return *topics_[topic_index(topic)]; }
+QCheckBox& SetupWizardWindow::topic_box(core::Topic topic) { return *topics_[topic_index(topic)]; }
 
 void SetupWizardWindow::closeEvent(QCloseEvent* event) {
     // The application decides what closing means and when the window goes.

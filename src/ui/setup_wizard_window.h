@@ -26,7 +26,7 @@ struct SetupWizardValues {
     bool sound_enabled = true;
     // The drop-down's text; shown selected when it is one of the options.
     std::string requests_per_day;
-    app::TopicSet active_topics;
+    core::TopicSet active_topics;
 
     bool operator==(const SetupWizardValues&) const = default;
 };
@@ -51,7 +51,7 @@ public:
     QCheckBox& autostart_box() { return *autostart_; }
     QCheckBox& sound_box() { return *sound_; }
     QComboBox& requests_box() { return *requests_; }
-    QCheckBox& topic_box(app::Topic topic);
+    QCheckBox& topic_box(core::Topic topic);
     QPushButton& save_button() { return *save_; }
     QPushButton& close_button() { return *close_; }
 
@@ -65,7 +65,7 @@ private:
     QCheckBox* sound_ = nullptr;
     QComboBox* requests_ = nullptr;
     // In the order of TIMELINE_TOPICS.
-    std::array<QCheckBox*, app::TIMELINE_TOPICS.size()> topics_{};
+    std::array<QCheckBox*, core::TIMELINE_TOPICS.size()> topics_{};
     QPushButton* save_ = nullptr;
     QPushButton* close_ = nullptr;
 };

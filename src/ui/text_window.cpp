@@ -22,7 +22,7 @@ TextWindow::TextWindow(const TextWindowLook& look, const QIcon& icon, QWidget* p
     resize(look.size);
     setMinimumSize(look.minimum);
     setAutoFillBackground(true);
-    set_background(this, QColor(qt_text(app::WINDOW_BACKGROUND)));
+    set_background(this, QColor(qt_text(core::WINDOW_BACKGROUND)));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 14, 14, 14);

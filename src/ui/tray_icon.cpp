@@ -12,10 +12,10 @@
 
 namespace tevlo::ui {
 
-using Kind = app::TrayMenuItem::Kind;
+using Kind = notify::TrayMenuItem::Kind;
 
 TrayIcon::TrayIcon(std::string_view identifier, std::function<QImage(std::string_view colour)> draw,
-                   std::function<void(app::MenuChoice)> on_choice)
+                   std::function<void(notify::MenuChoice)> on_choice)
     : draw_(std::move(draw)), on_choice_(std::move(on_choice)) {
     icon_.setObjectName(qt_text(identifier));
     icon_.setContextMenu(&menu_);
@@ -45,7 +45,7 @@ void TrayIcon::set_hover_text(const std::string& text) {
     }
 }
 
-void TrayIcon::set_menu(const std::vector<app::TrayMenuItem>& items) {
+void TrayIcon::set_menu(const std::vector<notify::TrayMenuItem>& items) {
     if (items == shown_items_ && !menu_.actions().isEmpty()) {
         return;
     }
@@ -58,13 +58,13 @@ void TrayIcon::set_menu(const std::vector<app::TrayMenuItem>& items) {
     }
 }
 
-void TrayIcon::apply_items(QMenu& menu, const std::vector<app::TrayMenuItem>& items) {
+void TrayIcon::apply_items(QMenu& menu, const std::vector<notify::TrayMenuItem>& items) {
     if (menu.actions().isEmpty()) {
         // A menu of nothing but checkable items is a single choice (the counts,
         // the requests per day): one exclusive group, drawn with radio marks.
-        const bool single_choice = !items.empty() && std::ranges::all_of(items, &app::TrayMenuItem::checkable);
+        const bool single_choice = !items.empty() && std::ranges::all_of(items, &notify::TrayMenuItem::checkable);
         QActionGroup* group = single_choice ? new QActionGroup(&menu) : nullptr;
-        for (const app::TrayMenuItem& item : items) {
+        for (const notify::TrayMenuItem& item : items) {
             switch (item.kind) {
             case Kind::separator:
                 menu.addSeparator();
@@ -93,7 +93,7 @@ void TrayIcon::apply_items(QMenu& menu, const std::vector<app::TrayMenuItem>& it
         throw std::logic_error("Das Tray-Menü hat seinen Aufbau geändert.");
     }
     for (std::size_t index = 0; index < items.size(); ++index) {
-        const app::TrayMenuItem& item = items[index];
+        const notify::TrayMenuItem& item = items[index];
         QAction* action = actions[static_cast<qsizetype>(index)];
         if (item.kind == Kind::separator) {
             continue;

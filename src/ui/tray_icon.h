@@ -26,7 +26,7 @@ public:
     // every chosen item and for a left click on the icon, which stands for the
     // menu's first (default) item.
     TrayIcon(std::string_view identifier, std::function<QImage(std::string_view colour)> draw,
-             std::function<void(app::MenuChoice)> on_choice);
+             std::function<void(notify::MenuChoice)> on_choice);
     TrayIcon(const TrayIcon&) = delete;
     TrayIcon& operator=(const TrayIcon&) = delete;
 
@@ -34,7 +34,7 @@ public:
     void show_colour(const std::string& colour);
     void set_hover_text(const std::string& text);
     // The menu keeps its shape from the first call.
-    void set_menu(const std::vector<app::TrayMenuItem>& items);
+    void set_menu(const std::vector<notify::TrayMenuItem>& items);
     void start();
     void stop();
 
@@ -42,17 +42,17 @@ public:
     QMenu& menu() { return menu_; }
 
 private:
-    void apply_items(QMenu& menu, const std::vector<app::TrayMenuItem>& items);
+    void apply_items(QMenu& menu, const std::vector<notify::TrayMenuItem>& items);
 
     std::function<QImage(std::string_view)> draw_;
-    std::function<void(app::MenuChoice)> on_choice_;
+    std::function<void(notify::MenuChoice)> on_choice_;
     std::map<std::string, QIcon, std::less<>> pictures_;
     std::string shown_colour_;
-    std::vector<app::TrayMenuItem> shown_items_;
+    std::vector<notify::TrayMenuItem> shown_items_;
     QMenu menu_;
     QSystemTrayIcon icon_;
-    std::map<const QAction*, app::MenuChoice> choices_;
-    app::MenuChoice default_choice_;
+    std::map<const QAction*, notify::MenuChoice> choices_;
+    notify::MenuChoice default_choice_;
 };
 
 }  // namespace tevlo::ui

@@ -16,11 +16,11 @@ namespace tevlo::ui {
 UpdateCenterWindow::UpdateCenterWindow(UpdateCenterActions actions, const QIcon& icon, QWidget* parent)
     : QWidget(parent, Qt::Window), actions_(std::move(actions)) {
     setWindowIcon(icon);
-    setWindowTitle(qt_text(app::APP_NAME) + QStringLiteral(" - Update-Center"));
+    setWindowTitle(qt_text(core::APP_NAME) + QStringLiteral(" - Update-Center"));
     resize(700, 420);
     setMinimumSize(620, 340);
     setAutoFillBackground(true);
-    set_background(this, QColor(qt_text(app::WINDOW_BACKGROUND)));
+    set_background(this, QColor(qt_text(core::WINDOW_BACKGROUND)));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);

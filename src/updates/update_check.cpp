@@ -2,8 +2,8 @@
 
 #include "core/app_logging.h"
 #include "core/app_metadata.h"
-#include "news/datetime_parse.h"
-#include "news/http_client.h"
+#include "text/dates.h"
+#include "net/http_client.h"
 #include "news/news_session.h"
 #include "platform/thread_name.h"
 
@@ -21,23 +21,23 @@ UpdateOutcome outcome_of_versions_text(std::string_view text, const VersionTuple
 
 UpdateOutcome check_for_updates(const std::string& versions_url, std::stop_token stop) {
     try {
-        news::HttpClient client;
-        const news::HttpResponse response =
+        net::HttpClient client;
+        const net::HttpResponse response =
             client.get(versions_url, {{"User-Agent", std::string(news::USER_AGENT)}},
-                       std::chrono::seconds(app::UPDATE_CHECK_TIMEOUT_SECONDS), std::move(stop));
+                       std::chrono::seconds(core::UPDATE_CHECK_TIMEOUT_SECONDS), std::move(stop));
         if (response.status >= 400) {
             return UpdateOutcome::failure("HTTP " + std::to_string(response.status));
         }
         return outcome_of_versions_text(response.body,
-                                        VersionTuple(app::APP_VERSION_TUPLE.begin(), app::APP_VERSION_TUPLE.end()));
+                                        VersionTuple(core::APP_VERSION_TUPLE.begin(), core::APP_VERSION_TUPLE.end()));
     } catch (const std::exception& error) {
         return UpdateOutcome::failure(error.what());
     }
 }
 
 bool is_update_check_due(std::string_view last_check_iso, std::chrono::local_seconds now) {
-    const std::optional<std::chrono::local_seconds> last = news::read_local_datetime(last_check_iso);
-    return !last || now - *last >= std::chrono::days(app::UPDATE_CHECK_INTERVAL_DAYS);
+    const std::optional<std::chrono::local_seconds> last = text::read_local_datetime(last_check_iso);
+    return !last || now - *last >= std::chrono::days(core::UPDATE_CHECK_INTERVAL_DAYS);
 }
 
 UpdateChecker::UpdateChecker(Worker worker, Deliver deliver)
@@ -57,7 +57,7 @@ bool UpdateChecker::start(std::string_view thread_name) {
     handoff_ = std::make_shared<Handoff>();
     thread_ = std::jthread([worker = worker_, deliver = deliver_, handoff = handoff_,
                             name = std::string(thread_name)](std::stop_token stop) {
-        app::set_thread_name(name);
+        core::set_thread_name(name);
         platform::set_os_thread_name(name);
         UpdateOutcome outcome = worker(stop);
         const std::lock_guard lock(handoff->mutex);

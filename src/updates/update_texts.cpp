@@ -16,7 +16,7 @@ std::string update_center_status_text(const UpdateCenterFacts& facts, std::strin
     if (!extra.empty()) {
         text.append(extra).append("\n\n");
     }
-    text.append("Aktuelle App-Version: ").append(app::APP_VERSION).append("\n");
+    text.append("Aktuelle App-Version: ").append(core::APP_VERSION).append("\n");
     text.append("Neueste lokal bekannte Version: ").append(or_else(facts.local_latest, "lokal unbekannt")).append("\n");
     text.append("Letzte Online-Prüfung: ").append(or_else(facts.last_check_iso, "noch keine")).append("\n");
     text.append("Zuletzt gemeldete Online-Version: ").append(or_else(facts.last_notice_version, "keine")).append("\n");

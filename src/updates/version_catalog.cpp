@@ -1,6 +1,6 @@
 #include "updates/version_catalog.h"
 
-#include "news/text.h"
+#include "text/text.h"
 #include "platform/atomic_file.h"
 
 #include <algorithm>
@@ -41,21 +41,21 @@ std::vector<std::string_view> split_lines(std::string_view text) {
 }
 
 std::optional<VersionEntry> read_line(std::string_view raw) {
-    const std::string line = news::trim(raw);
+    const std::string line = text::trim(raw);
     if (line.empty() || line.starts_with('#')) {
         return std::nullopt;
     }
     const std::size_t first = line.find('|');
     const std::size_t second = first == std::string::npos ? first : line.find('|', first + 1);
     VersionEntry entry;
-    entry.version = news::trim(std::string_view(line).substr(0, first));
+    entry.version = text::trim(std::string_view(line).substr(0, first));
     if (first != std::string::npos) {
-        entry.title = news::trim(std::string_view(line).substr(first + 1, second == std::string::npos
+        entry.title = text::trim(std::string_view(line).substr(first + 1, second == std::string::npos
                                                                               ? std::string::npos
                                                                               : second - first - 1));
     }
     if (second != std::string::npos) {
-        entry.description = news::trim(std::string_view(line).substr(second + 1));
+        entry.description = text::trim(std::string_view(line).substr(second + 1));
     }
     if (entry.sort_key().empty()) {
         return std::nullopt;
@@ -66,7 +66,7 @@ std::optional<VersionEntry> read_line(std::string_view raw) {
 }  // namespace
 
 VersionTuple version_string_to_tuple(std::string_view text) {
-    const std::string trimmed = news::trim(text);
+    const std::string trimmed = text::trim(text);
     if (trimmed.size() > MAX_VERSION_LENGTH) {
         return {};
     }

@@ -1,7 +1,7 @@
 #include "core/app_logging.h"
 #include "core/paths.h"
 #include "app/tevlo_news_watcher.h"
-#include "news/datetime_parse.h"
+#include "text/dates.h"
 #include "support/app_fixture.h"
 #include "ui/headlines_window.h"
 #include "ui/qt_user_prompts.h"
@@ -65,10 +65,10 @@ TEST_F(AppTest, WorkQueuedByAnotherThreadWakesTheInterfaceThreadAndNothingTicksM
 
 TEST_F(AppTest, ConstructionLogsTheStartWithTheEffectiveSettings) {
     platform::open_file_hive(hive_file, [](const std::string&) {})
-        ->write_values(std::string(REGISTRY_APP_KEY), {{"SoundEnabled", platform::RegValue::dword(0)},
+        ->write_values(std::string(core::REGISTRY_APP_KEY), {{"SoundEnabled", platform::RegValue::dword(0)},
                                                       {"RequestsPerDay", platform::RegValue::dword(12)}});
     auto app = make_app();
-    EXPECT_EQ(app->tray_state(), TrayState::active);
+    EXPECT_EQ(app->tray_state(), core::TrayState::active);
     EXPECT_EQ(app->tray_state_text(), "Aktiv: keine neuen Einträge");
     EXPECT_EQ(app->_effective_requests_per_day(), 10);
     EXPECT_NE(log.text().find(" | INFO | MainThread | App-Start | aktiv=True | autostart=True | sound=False | "
@@ -80,17 +80,17 @@ TEST_F(AppTest, ConstructionLogsTheStartWithTheEffectiveSettings) {
 TEST_F(AppTest, TheStartRemovesWhatSavesCutOffByAKillLeftBehind) {
     // As a kill a moment before this start leaves them.
     const std::vector<std::filesystem::path> leftovers = {
-        _resolve_archive_path().string() + ".tmp-Ab3xYz",
-        _resolve_entry_times_path().string() + ".tmp-Ab3xYz",
-        _resolve_entry_times_path().string() + ".tmp-Zz9Qq1",
+        core::_resolve_archive_path().string() + ".tmp-Ab3xYz",
+        core::_resolve_entry_times_path().string() + ".tmp-Ab3xYz",
+        core::_resolve_entry_times_path().string() + ".tmp-Zz9Qq1",
     };
     for (const auto& leftover : leftovers) std::ofstream(leftover) << "{\"version\": ";
     auto app = make_app();
     for (const auto& leftover : leftovers) EXPECT_FALSE(std::filesystem::exists(leftover)) << leftover;
-    EXPECT_TRUE(log.logged("INFO", "Verwaiste Zwischendateien entfernt | datei=" + _resolve_archive_path().string() +
+    EXPECT_TRUE(log.logged("INFO", "Verwaiste Zwischendateien entfernt | datei=" + core::_resolve_archive_path().string() +
                                        " | anzahl=1"));
     EXPECT_TRUE(log.logged("INFO", "Verwaiste Zwischendateien entfernt | datei=" +
-                                       _resolve_entry_times_path().string() + " | anzahl=2"));
+                                       core::_resolve_entry_times_path().string() + " | anzahl=2"));
 }
 
 TEST_F(AppTest, QuittingEndsTheLoopEvenWhenTheSettingsCannotBeWritten) {
@@ -120,15 +120,15 @@ TEST_F(AppTest, QuittingEndsTheLoopWithEveryWindowOpenAndAQuestionItDismissesCou
         SCOPED_TRACE(dialog.name);
         const testing::LogTail case_log;
         auto app = make_app();
-        for (const MenuCommand command :
-             {MenuCommand::show_headlines, MenuCommand::update_center, MenuCommand::setup_wizard, MenuCommand::help,
-              MenuCommand::faq, MenuCommand::release_notes, MenuCommand::info, MenuCommand::diagnostics,
-              MenuCommand::security, MenuCommand::open_log}) {
+        for (const notify::MenuCommand command :
+             {notify::MenuCommand::show_headlines, notify::MenuCommand::update_center, notify::MenuCommand::setup_wizard, notify::MenuCommand::help,
+              notify::MenuCommand::faq, notify::MenuCommand::release_notes, notify::MenuCommand::info, notify::MenuCommand::diagnostics,
+              notify::MenuCommand::security, notify::MenuCommand::open_log}) {
             app->_on_menu_choice({command});
         }
         std::optional<bool> accepted;
         QTimer::singleShot(0, [&] {
-            QTimer::singleShot(0, [&] { app->_on_menu_choice({MenuCommand::quit}); });
+            QTimer::singleShot(0, [&] { app->_on_menu_choice({notify::MenuCommand::quit}); });
             accepted = dialog.ask();
         });
         bool gave_up = false;
@@ -164,9 +164,9 @@ TEST_F(AppTest, TheCheckIntervalOfTheEnvironmentReplacesThePlanAndIsLoggedAtTheS
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         const testing::LogTail case_log;
-        ::setenv(CHECK_INTERVAL_VARIABLE, c.value, 1);
+        ::setenv(core::CHECK_INTERVAL_VARIABLE, c.value, 1);
         auto app = make_app();
-        ::unsetenv(CHECK_INTERVAL_VARIABLE);
+        ::unsetenv(core::CHECK_INTERVAL_VARIABLE);
         EXPECT_TRUE(case_log.logged("WARNING", c.start_line));
         app->_schedule_next_check(false);
         EXPECT_NE(case_log.text().find(c.plan_line), std::string::npos);
@@ -202,8 +202,8 @@ TEST_F(AppTest, TheNextCheckFollowsTheProfileWithItsJitter) {
     app->_schedule_next_check(false);
     EXPECT_EQ(AppProbe(*app).scheduler().due(), clock->real_now() + (base - now) - 12s);
     const std::string text = log.text();
-    EXPECT_NE(text.find("Nächste Abfrage geplant | basis=" + news::format_iso_second(base) + " | jitter=-12s | ziel=" +
-                       news::format_iso_second(base - 12s) + " | profil=10 | halbfenster="),
+    EXPECT_NE(text.find("Nächste Abfrage geplant | basis=" + text::format_iso_second(base) + " | jitter=-12s | ziel=" +
+                       text::format_iso_second(base - 12s) + " | profil=10 | halbfenster="),
               std::string::npos)
         << text;
 
@@ -227,7 +227,7 @@ TEST_F(AppTest, AMissingProfileFallsBackToTenAndNoneAtAllIsAWarning) {
     AppProbe(*app).scheduler().set_schedule_dir(empty.path());
     EXPECT_THROW(app->_ensure_schedule_selection(), checks::ScheduleProfileError);
     app->_schedule_next_check(false);
-    EXPECT_EQ(AppProbe(*app).fetch_status(), FetchStatus::warning);
+    EXPECT_EQ(AppProbe(*app).fetch_status(), core::FetchStatus::warning);
     EXPECT_EQ(AppProbe(*app).warning_text(), "Zeitplanfehler: Keine gueltige Zeitplandatei im Ordner " + empty.path().string());
     EXPECT_EQ(AppProbe(*app).scheduler().due(), clock->real_now() + 1h) << "checked again in an hour";
 }

@@ -23,12 +23,12 @@ protected:
     }
     std::optional<RegValue> run_value() {
         return platform::open_file_hive(hive_file, [](const std::string&) {})
-            ->read_value(std::string(REGISTRY_RUN_KEY), std::string(AUTOSTART_VALUE_NAME));
+            ->read_value(std::string(core::REGISTRY_RUN_KEY), std::string(core::AUTOSTART_VALUE_NAME));
     }
     std::optional<RegValue> folder_approval() {
         return platform::open_file_hive(hive_file, [](const std::string&) {})
-            ->read_value(std::string(REGISTRY_STARTUP_APPROVED_STARTUP_FOLDER_KEY),
-                         std::string(AUTOSTART_STARTUP_SHORTCUT_NAME));
+            ->read_value(std::string(core::REGISTRY_STARTUP_APPROVED_STARTUP_FOLDER_KEY),
+                         std::string(core::AUTOSTART_STARTUP_SHORTCUT_NAME));
     }
     // Every start entry there, or none of them.
     void expect_entries(TevloNewsWatcherApp& app, bool present) {
@@ -56,7 +56,7 @@ TEST_F(AutostartAppTest, TheStartAndTheSwitchCarryTheSettingIntoTheStartEntries)
     // A start with the switch off clears what another copy left behind.
     app.reset();
     platform::open_file_hive(hive_file, [](const std::string&) {})
-        ->write_value(std::string(REGISTRY_APP_KEY), "AutostartEnabled", RegValue::dword(0));
+        ->write_value(std::string(core::REGISTRY_APP_KEY), "AutostartEnabled", RegValue::dword(0));
     app = make_app();
     expect_entries(*app, false);
 }

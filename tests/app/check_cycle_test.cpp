@@ -41,9 +41,9 @@ protected:
         fetch = [pages = pages](const news::FetchRequest& request) {
             news::NewsFetchResult found;
             found.service_entries =
-                news::_parse_dated_service_entries(pages->jobs, "jobs", "Job", site().JOBS_WEBSITE, std::nullopt);
+                news::_parse_dated_service_entries(pages->jobs, "jobs", "Job", core::site().JOBS_WEBSITE, std::nullopt);
             for (news::ServiceEntry& meeting :
-                 news::_parse_announcement_entries(pages->announcements, site().ANNOUNCEMENTS_WEBSITE, std::nullopt)) {
+                 news::_parse_announcement_entries(pages->announcements, core::site().ANNOUNCEMENTS_WEBSITE, std::nullopt)) {
                 found.service_entries.push_back(std::move(meeting));
             }
             news::_apply_known_service_times(found.service_entries,
@@ -103,7 +103,7 @@ TEST_F(CheckCycleTest, AMeetingRoomNoticeIsNeverNewNorStored) {
     EXPECT_TRUE(speech->attempts().empty()) << "nothing announced";
     ASSERT_EQ(app->current_settings().service_entries.size(), 1U);
     EXPECT_EQ(app->current_settings().service_entries[0].title, "Sitzung des Sozialausschusses");
-    const std::string entry_times = testing::read_file(_resolve_entry_times_path());
+    const std::string entry_times = testing::read_file(core::_resolve_entry_times_path());
     EXPECT_NE(entry_times.find("Sitzung des Sozialausschusses"), std::string::npos);
     EXPECT_EQ(entry_times.find("Sitzungsraum"), std::string::npos);
 }
@@ -120,7 +120,7 @@ TEST_F(CheckCycleTest, ASameTitledJobAdOfAnotherDayIsANewAd) {
     EXPECT_EQ(jobs_of(*app),
               (std::vector<std::string>{"Kellner (m/w/d) 13.05.2025 unread", "Kellner (m/w/d) 12.05.2025 read"}));
     ASSERT_TRUE(speech->wait_for_attempts(1));
-    EXPECT_EQ(speech->attempts()[0], SOUND_ALL_ENTRIES_ANNOUNCEMENT_TEXT);
+    EXPECT_EQ(speech->attempts()[0], core::SOUND_ALL_ENTRIES_ANNOUNCEMENT_TEXT);
 
     // Each keeps its own read flag although the entry-times file now knows
     // only one time for the title.
@@ -141,7 +141,7 @@ TEST_F(CheckCycleTest, AReDatedJobAdIsArchivedAndComesAgainAsNew) {
                                                "Koch (m/w/d) 12.05.2025 read archived"};
     EXPECT_EQ(jobs_of(*app), expected);
     ASSERT_TRUE(speech->wait_for_attempts(1));
-    EXPECT_EQ(speech->attempts()[0], SOUND_ALL_ENTRIES_ANNOUNCEMENT_TEXT);
+    EXPECT_EQ(speech->attempts()[0], core::SOUND_ALL_ENTRIES_ANNOUNCEMENT_TEXT);
 
     EXPECT_NE(check(*app).find("| neue_service=0 |"), std::string::npos);
     EXPECT_EQ(jobs_of(*app), expected) << "the new date stays";
@@ -185,7 +185,7 @@ TEST_F(CheckCycleTest, ACheckCutShortByItsDeadlineEndsNormally) {
 
 TEST_F(CheckCycleTest, ABusySiteGetsThePauseItAskedFor) {
     fetch = [](const news::FetchRequest&) -> news::NewsFetchResult {
-        throw news::NewsServiceError(FetchStatus::warning, "Tevlo News meldet HTTP 429.", std::chrono::hours(2));
+        throw news::NewsServiceError(core::FetchStatus::warning, "Tevlo News meldet HTTP 429.", std::chrono::hours(2));
     };
     auto app = make_app();
     app->request_check_now();
@@ -208,7 +208,7 @@ TEST_F(CheckCycleTest, EveryFailureEndsTheCheckAndPlansTheNextOne) {
          {"Abruf fehlgeschlagen | status=warning | meldung=Unerwarteter Zustand: unbekannter Fehler"}},
         {"a failed check whose refresh cannot save",
          [](const news::FetchRequest&) -> news::NewsFetchResult {
-             throw news::NewsServiceError(FetchStatus::offline, "Keine Internetverbindung.");
+             throw news::NewsServiceError(core::FetchStatus::offline, "Keine Internetverbindung.");
          },
          true,
          {"Abruf fehlgeschlagen | status=offline | meldung=Keine Internetverbindung.",

@@ -65,7 +65,7 @@ class HeadlinesTest : public AppTest {
 protected:
     std::unique_ptr<TevloNewsWatcherApp> app = make_app();
 
-    AppSettings& settings() { return AppProbe(*app).settings(); }
+    settings::AppSettings& settings() { return AppProbe(*app).settings(); }
     ui::HeadlinesWindow& window() { return *AppProbe(*app).headlines_window(); }
     std::vector<std::string> card_titles() {
         std::vector<std::string> titles;
@@ -239,7 +239,7 @@ TEST_F(HeadlinesTest, ATopicSwitchHidesItsCardsAndASecondRequestRaisesTheSameWin
     EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(first->windowTitle().toStdString(), "Tevlo News Watcher (Version 2026.06.05.2) - Alles Neue");
 
-    app->_toggle_timeline_topic(Topic::jobs);
+    app->_toggle_timeline_topic(core::Topic::jobs);
     EXPECT_TRUE(log.logged("INFO", "Ressort-Anzeige geaendert | ressort=jobs | aktiv=False"));
     EXPECT_EQ(card_titles(), std::vector<std::string>{"Artikel 1"});
     EXPECT_FALSE(AppProbe(*app).scroll_to_top_requested()) << "used up by the rendering";
@@ -262,7 +262,7 @@ TEST_F(HeadlinesTest, StartingWithShowHeadlinesOpensTheWindowAfterTheWizardDelay
     QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
     app->start(true);
     EXPECT_EQ(AppProbe(*app).headlines_window(), nullptr);
-    timers->advance(HEADLINES_DELAY_AFTER_WIZARD_MS);
+    timers->advance(core::HEADLINES_DELAY_AFTER_WIZARD_MS);
     EXPECT_TRUE(log.logged("INFO", "Alles-Neue-Fenster beim Start angefordert"));
     ASSERT_NE(AppProbe(*app).headlines_window(), nullptr);
     EXPECT_TRUE(window().isVisible());

@@ -383,9 +383,9 @@ TEST_F(ProgramTest, HelpAndVersionAnswerOnStandardOutputAndTouchNothing) {
         QStringList arguments;
         std::string out;
     } cases[] = {
-        {{"--help"}, usage_text("tevlo-news-watcher")},
-        {{"--self-test", "--help", "--bogus"}, usage_text("tevlo-news-watcher")},
-        {{"--version"}, version_text()},
+        {{"--help"}, core::usage_text("tevlo-news-watcher")},
+        {{"--self-test", "--help", "--bogus"}, core::usage_text("tevlo-news-watcher")},
+        {{"--version"}, core::version_text()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());

@@ -21,7 +21,7 @@ protected:
     std::vector<fs::path> report_files() const {
         std::vector<fs::path> files;
         std::error_code missing;
-        for (const auto& entry : fs::directory_iterator(_resolve_app_data_dir() / REPORT_DIRNAME, missing)) {
+        for (const auto& entry : fs::directory_iterator(core::_resolve_app_data_dir() / core::REPORT_DIRNAME, missing)) {
             files.push_back(entry.path().filename());
         }
         std::sort(files.begin(), files.end());
@@ -72,7 +72,7 @@ TEST_F(ReportTest, TheFilesAreWrittenAndTheFirstRouteThatOpensAMailProgramWins) 
         app->report_issue();
 
         EXPECT_EQ(shell->requests, c.requests);
-        const fs::path folder = _resolve_app_data_dir() / REPORT_DIRNAME;
+        const fs::path folder = core::_resolve_app_data_dir() / core::REPORT_DIRNAME;
         const std::vector<fs::path> files = report_files();
         ASSERT_EQ(files.size(), 2U);
         const fs::path zip = folder / files[1];
@@ -121,8 +121,8 @@ TEST_F(ReportTest, TrayCommandsChosenWhileTheReportIsMadeWaitForIt) {
     shell->files_open = shell->mails_compose = shell->links_open = false;
     // Chosen while the progress window lets its redraws through.
     prompts->while_copying = [&] {
-        app->_on_menu_choice({.command = MenuCommand::toggle_sound});
-        app->_on_menu_choice({.command = MenuCommand::quit});
+        app->_on_menu_choice({.command = notify::MenuCommand::toggle_sound});
+        app->_on_menu_choice({.command = notify::MenuCommand::quit});
     };
     app->report_issue();
 
@@ -141,14 +141,14 @@ TEST_F(ReportTest, AReportThatCannotBeWrittenIsShownAndLogged) {
     auto app = make_app();
     prompts->yes_answer = true;
     // A file where the report folder belongs.
-    fs::remove_all(_resolve_app_data_dir() / REPORT_DIRNAME);
-    std::ofstream(_resolve_app_data_dir() / REPORT_DIRNAME) << "x";
+    fs::remove_all(core::_resolve_app_data_dir() / core::REPORT_DIRNAME);
+    std::ofstream(core::_resolve_app_data_dir() / core::REPORT_DIRNAME) << "x";
     app->report_issue();
     ASSERT_EQ(prompts->errors.size(), 1U);
     EXPECT_TRUE(prompts->errors[0].starts_with("Der Fehlerbericht konnte nicht erstellt werden.\n")) << prompts->errors[0];
     EXPECT_NE(log.text().find(" | ERROR | MainThread | Fehlerbericht fehlgeschlagen\n"), std::string::npos);
     EXPECT_TRUE(shell->requests.empty());
-    fs::remove(_resolve_app_data_dir() / REPORT_DIRNAME);
+    fs::remove(core::_resolve_app_data_dir() / core::REPORT_DIRNAME);
 }
 
 }  // namespace

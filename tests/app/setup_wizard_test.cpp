@@ -30,17 +30,17 @@ protected:
         app->start(show_headlines);
     }
     void open_from_menu() {
-        app->_on_menu_choice({.command = MenuCommand::setup_wizard});
+        app->_on_menu_choice({.command = notify::MenuCommand::setup_wizard});
         app->_drain_ui_queue();
     }
-    void set_topics(const TopicSet& ticked) {
-        for (const Topic topic : TIMELINE_TOPICS) {
+    void set_topics(const core::TopicSet& ticked) {
+        for (const core::Topic topic : core::TIMELINE_TOPICS) {
             wizard()->topic_box(topic).setChecked(ticked.contains(topic));
         }
     }
     std::optional<RegValue> run_value() {
         return platform::open_file_hive(hive_file, [](const std::string&) {})
-            ->read_value(std::string(REGISTRY_RUN_KEY), std::string(AUTOSTART_VALUE_NAME));
+            ->read_value(std::string(core::REGISTRY_RUN_KEY), std::string(core::AUTOSTART_VALUE_NAME));
     }
 
     std::unique_ptr<TevloNewsWatcherApp> app;
@@ -49,7 +49,7 @@ protected:
 TEST_F(SetupWizardTest, AFirstStartOpensItBeforeTheHeadlinesAndClosingMarksItDone) {
     app = make_app();
     start_and_leave_loop(true);
-    timers->advance(SETUP_WIZARD_DELAY_MS - 1);
+    timers->advance(core::SETUP_WIZARD_DELAY_MS - 1);
     EXPECT_EQ(wizard(), nullptr);
     timers->advance(1);
     ASSERT_NE(wizard(), nullptr);
@@ -57,7 +57,7 @@ TEST_F(SetupWizardTest, AFirstStartOpensItBeforeTheHeadlinesAndClosingMarksItDon
     EXPECT_EQ(wizard()->windowTitle(), "Tevlo News Watcher - Ersteinrichtung");
     EXPECT_TRUE(log.logged("INFO", "Ersteinrichtung geöffnet | automatisch=True"));
     EXPECT_EQ(AppProbe(*app).headlines_window(), nullptr) << "the wizard comes first";
-    timers->advance(HEADLINES_DELAY_AFTER_WIZARD_MS - SETUP_WIZARD_DELAY_MS);
+    timers->advance(core::HEADLINES_DELAY_AFTER_WIZARD_MS - core::SETUP_WIZARD_DELAY_MS);
     ASSERT_NE(AppProbe(*app).headlines_window(), nullptr);
     EXPECT_TRUE(wizard()->isVisible()) << "the headlines window leaves the wizard open";
     QApplication::processEvents();
@@ -94,10 +94,10 @@ TEST_F(SetupWizardTest, QuittingWithTheWizardOpenEndsTheMainLoop) {
 
 TEST_F(SetupWizardTest, ASecondStartWithTheWizardDoneOpensNone) {
     platform::open_file_hive(hive_file, [](const std::string&) {})
-        ->write_value(std::string(REGISTRY_APP_KEY), "SetupWizardCompleted", RegValue::dword(1));
+        ->write_value(std::string(core::REGISTRY_APP_KEY), "SetupWizardCompleted", RegValue::dword(1));
     app = make_app();
     start_and_leave_loop(true);
-    timers->advance(HEADLINES_DELAY_AFTER_WIZARD_MS);
+    timers->advance(core::HEADLINES_DELAY_AFTER_WIZARD_MS);
     EXPECT_EQ(wizard(), nullptr);
     EXPECT_EQ(log.text().find("Ersteinrichtung geöffnet"), std::string::npos);
     EXPECT_NE(AppProbe(*app).headlines_window(), nullptr);
@@ -107,7 +107,7 @@ TEST_F(SetupWizardTest, OpenedFromTheMenuItShowsTheSettingsAndClosingChangesNoth
     app = make_app();
     AppProbe(*app).settings().sound_enabled = false;
     AppProbe(*app).settings().requests_per_day = 37;  // shown as the option it counts as
-    AppProbe(*app).settings().active_timeline_topics = {Topic::jobs, Topic::comments};
+    AppProbe(*app).settings().active_timeline_topics = {core::Topic::jobs, core::Topic::comments};
     open_from_menu();
     ASSERT_NE(wizard(), nullptr);
     EXPECT_TRUE(log.logged("INFO", "Ersteinrichtung geöffnet | automatisch=False"));
@@ -116,10 +116,10 @@ TEST_F(SetupWizardTest, OpenedFromTheMenuItShowsTheSettingsAndClosingChangesNoth
                                       .autostart_enabled = true,
                                       .sound_enabled = false,
                                       .requests_per_day = "35",
-                                      .active_topics = {Topic::jobs, Topic::comments},
+                                      .active_topics = {core::Topic::jobs, core::Topic::comments},
                                   }));
-    EXPECT_EQ(wizard()->requests_box().count(), static_cast<int>(REQUESTS_PER_DAY_OPTIONS.size()));
-    EXPECT_EQ(wizard()->topic_box(Topic::homes).text(), "Wohnungen");
+    EXPECT_EQ(wizard()->requests_box().count(), static_cast<int>(core::REQUESTS_PER_DAY_OPTIONS.size()));
+    EXPECT_EQ(wizard()->topic_box(core::Topic::homes).text(), "Wohnungen");
     EXPECT_EQ(wizard()->autostart_box().text(), "Beim Anmelden starten") << "Windows is named on Windows only";
 
     ui::SetupWizardWindow* first = wizard();
@@ -140,12 +140,12 @@ TEST_F(SetupWizardTest, SavingStoresTheChoicesAppliesAutostartAndClosesTheWindow
     const struct {
         const char* name;
         bool on;
-        TopicSet topics;
+        core::TopicSet topics;
         std::string topic_text;
         std::string topics_json;
     } cases[] = {
         {"alles aus, kein Ressort", false, {}, "", "[]"},
-        {"alles an, zwei Ressorts", true, {Topic::news, Topic::jobs}, "jobs,news", "[\"news\", \"jobs\"]"},
+        {"alles an, zwei Ressorts", true, {core::Topic::news, core::Topic::jobs}, "jobs,news", "[\"news\", \"jobs\"]"},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
@@ -222,7 +222,7 @@ TEST_F(SetupWizardTest, AnAutostartThatCannotBeWrittenStopsTheSaveAndKeepsTheWin
 
     ASSERT_NE(wizard(), nullptr);
     EXPECT_TRUE(wizard()->isVisible());
-    const AppSettings& now = app->current_settings();
+    const settings::AppSettings& now = app->current_settings();
     EXPECT_FALSE(now.is_active);
     EXPECT_FALSE(now.autostart_enabled);
     EXPECT_TRUE(now.sound_enabled) << "the save stopped at autostart";

@@ -123,7 +123,7 @@ TEST_F(SupportWindowsTest, OnlyAFinishedChecksumReportIsCopied) {
 
 TEST_F(SupportWindowsTest, TheLogWindowReadsTheLogFileAndNamesIt) {
     auto app = make_app();
-    const fs::path file = log_file_path();
+    const fs::path file = core::log_file_path();
     fs::remove(file);
     app->show_log_window();
     ui::TextWindow* window = AppProbe(*app).log_window();

@@ -23,7 +23,7 @@ protected:
         server.serve("/leer/versions.txt", "# noch nichts veröffentlicht\n\n", "text/plain; charset=utf-8");
     }
 
-    std::string page_url() const { return site().WEBSITE_VERSIONS_PAGE_URL; }
+    std::string page_url() const { return core::site().WEBSITE_VERSIONS_PAGE_URL; }
 
     HttpTestServer server;
     // The slow address answers only once the test lets it.

@@ -14,7 +14,7 @@ namespace {
 using namespace std::chrono;
 
 // Tuesday, 15 December 2026, 09:05.
-const app::LocalDateTime START = local_days{year{2026} / December / 15} + hours(9) + minutes(5);
+const core::LocalDateTime START = local_days{year{2026} / December / 15} + hours(9) + minutes(5);
 
 // Every day the same checks: 08:00, 10:00 and 12:00.
 void write_profile(const std::filesystem::path& folder, int requests_per_day) {
@@ -102,7 +102,7 @@ TEST_F(CheckSchedulerTest, APauseTheSiteAskedForMovesTheNextCheckAtMostADay) {
 TEST(CheckSchedulerClock, ACheckLandsOnItsWallClockTimeAcrossAChangeOfTheClocks) {
     const struct {
         std::string_view name;
-        app::LocalDateTime evening;
+        core::LocalDateTime evening;
         hours real_wait;
     } cases[] = {
         {"spring, an hour short", local_days{year{2027} / March / 27} + hours(22), hours(9)},

@@ -1,5 +1,5 @@
 #include "checks/result_merge.h"
-#include "news/datetime_parse.h"
+#include "text/dates.h"
 
 #include <gtest/gtest.h>
 
@@ -33,9 +33,9 @@ constexpr const char* EARLIER = "2026-05-20T08:00:00";
 const std::set<std::string> ALL_TOPICS = {"news", "comments", "jobs", "homes", "meetings"};
 
 // The topics of a case, written by their stored names.
-app::TopicSet topics_of(const std::set<std::string>& names) {
-    app::TopicSet topics;
-    for (const std::string& name : names) topics.insert(*app::topic_named(name));
+core::TopicSet topics_of(const std::set<std::string>& names) {
+    core::TopicSet topics;
+    for (const std::string& name : names) topics.insert(*core::topic_named(name));
     return topics;
 }
 
@@ -423,8 +423,8 @@ TEST(MeetingNoticeTime, FirstNoticeSurvivesLaterChecks) {
 
 TEST(MeetingNoticeTime, TextAndIsoForms) {
     const local_seconds now = local_days{year{2026} / January / 2} + hours{3} + minutes{4} + seconds{5};
-    EXPECT_EQ(news::format_iso_second(now), "2026-01-02T03:04:05");
-    EXPECT_EQ(news::format_iso_minute(now), "2026-01-02T03:04");
+    EXPECT_EQ(text::format_iso_second(now), "2026-01-02T03:04:05");
+    EXPECT_EQ(text::format_iso_minute(now), "2026-01-02T03:04");
     EXPECT_EQ(_announcement_text_for_iso("2026-06-01T10:15", now), "angekündigt: 01.06.2026 10:15 Uhr");
     EXPECT_EQ(_announcement_text_for_iso("2026-06-01", now), "angekündigt: 01.06.2026 00:00 Uhr");
     EXPECT_EQ(_announcement_text_for_iso("", now), "angekündigt: 02.01.2026 03:04 Uhr");

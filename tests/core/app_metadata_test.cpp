@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace tevlo::app {
+namespace tevlo::core {
 namespace {
 
 TEST(SiteAddresses, FormedFromTheTwoBaseAddresses) {
@@ -42,4 +42,4 @@ TEST(CheckIntervalOverride, OnlyWholeSecondsFromFiveToADay) {
 }
 
 }  // namespace
-}  // namespace tevlo::app
+}  // namespace tevlo::core

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace tevlo::app {
+namespace tevlo::core {
 namespace {
 
 TEST(JsonText, CompactAndIndentedForms) {
@@ -36,4 +36,4 @@ TEST(JsonText, BoundedParse) {
 }
 
 }  // namespace
-}  // namespace tevlo::app
+}  // namespace tevlo::core

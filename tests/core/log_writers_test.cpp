@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-namespace tevlo::app {
+namespace tevlo::core {
 namespace {
 
 namespace fs = std::filesystem;
@@ -86,4 +86,4 @@ TEST(LogWriters, TwoLoggersWaitingOnAFullLogRotateItOnce) {
 }
 
 }  // namespace
-}  // namespace tevlo::app
+}  // namespace tevlo::core

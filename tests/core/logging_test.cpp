@@ -11,7 +11,7 @@
 #include <regex>
 #include <thread>
 
-namespace tevlo::app {
+namespace tevlo::core {
 namespace {
 
 namespace fs = std::filesystem;
@@ -142,4 +142,4 @@ TEST_F(LoggerTest, WithoutAnyWritableFileRecordsAreDropped) {
 }
 
 }  // namespace
-}  // namespace tevlo::app
+}  // namespace tevlo::core

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-namespace tevlo::app {
+namespace tevlo::core {
 namespace {
 
 namespace fs = std::filesystem;
@@ -37,4 +37,4 @@ TEST(Paths, LocalAppDataHoldsTheMakersFolder) {
 }
 
 }  // namespace
-}  // namespace tevlo::app
+}  // namespace tevlo::core

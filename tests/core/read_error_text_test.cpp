@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-namespace tevlo::app {
+namespace tevlo::core {
 namespace {
 
 TEST(ReadErrorText, CommonCausesInGermanAnyOtherAfterAGermanLead) {
@@ -29,4 +29,4 @@ TEST(ReadErrorText, CommonCausesInGermanAnyOtherAfterAGermanLead) {
 }
 
 }  // namespace
-}  // namespace tevlo::app
+}  // namespace tevlo::core

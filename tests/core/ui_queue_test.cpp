@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <thread>
 
-namespace tevlo::app {
+namespace tevlo::core {
 namespace {
 
 TEST(UiQueue, RunsTasksInOrderAndSurvivesAFailingOne) {
@@ -121,4 +121,4 @@ TEST(CommandLine, TheUsageNamesEveryFlagAndOnlyARejectedArgument) {
 }
 
 }  // namespace
-}  // namespace tevlo::app
+}  // namespace tevlo::core

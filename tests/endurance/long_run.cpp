@@ -63,7 +63,7 @@ protected:
         // A user who went through the set-up and chose the busiest plan; sound
         // stays on, so reminders run.
         platform::open_file_hive(hive_file, [](const std::string&) {})
-            ->write_values(std::string(REGISTRY_APP_KEY), {{"SetupWizardCompleted", platform::RegValue::dword(1)},
+            ->write_values(std::string(core::REGISTRY_APP_KEY), {{"SetupWizardCompleted", platform::RegValue::dword(1)},
                                                            {"RequestsPerDay", platform::RegValue::dword(90)}});
     }
 

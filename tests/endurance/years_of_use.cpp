@@ -24,7 +24,7 @@
 #include "core/json_text.h"
 #include "core/paths.h"
 #include "endurance/endurance.h"
-#include "news/datetime_parse.h"
+#include "text/dates.h"
 #include "news/known_entry_times.h"
 #include "persistence/archive.h"
 
@@ -75,11 +75,11 @@ constexpr std::uintmax_t FILE_GROWTH_FACTOR = 2;
 constexpr double CPU_GROWTH_FACTOR = 4;
 constexpr double INTERFACE_GROWTH_FACTOR = 10;
 constexpr long long RSS_GROWTH_LIMIT_KIB = 16 * 1024;
-constexpr std::size_t MOST_HELD_ENTRIES = MAX_STORED_TIMELINE_ENTRY_COUNT;
-constexpr std::size_t MOST_LOG_FILES = LOG_BACKUP_COUNT + 1;
-constexpr std::uintmax_t MOST_LOG_BYTES = MOST_LOG_FILES * LOG_MAX_BYTES;
+constexpr std::size_t MOST_HELD_ENTRIES = core::MAX_STORED_TIMELINE_ENTRY_COUNT;
+constexpr std::size_t MOST_LOG_FILES = core::LOG_BACKUP_COUNT + 1;
+constexpr std::uintmax_t MOST_LOG_BYTES = MOST_LOG_FILES * core::LOG_MAX_BYTES;
 // A ZIP and its mail draft each.
-constexpr std::size_t MOST_REPORT_FILES = 2 * MAX_ERROR_REPORTS;
+constexpr std::size_t MOST_REPORT_FILES = 2 * core::MAX_ERROR_REPORTS;
 
 struct Length {
     int days;
@@ -145,22 +145,22 @@ protected:
         // A user who went through the set-up; sound stays on, so reminders
         // and announcements run.
         platform::open_file_hive(hive_file, [](const std::string&) {})
-            ->write_values(std::string(REGISTRY_APP_KEY), {{"SetupWizardCompleted", platform::RegValue::dword(1)}});
+            ->write_values(std::string(core::REGISTRY_APP_KEY), {{"SetupWizardCompleted", platform::RegValue::dword(1)}});
         start_time = local_days{year{2026} / December / 15} + hours(14);
     }
 
     // The program reads the interval when it is made.
     std::unique_ptr<TevloNewsWatcherApp> make_checking_app() {
-        setenv(CHECK_INTERVAL_VARIABLE, std::to_string(seconds(CHECK_INTERVAL).count()).c_str(), 1);
+        setenv(core::CHECK_INTERVAL_VARIABLE, std::to_string(seconds(CHECK_INTERVAL).count()).c_str(), 1);
         auto app = make_app();
-        unsetenv(CHECK_INTERVAL_VARIABLE);
+        unsetenv(core::CHECK_INTERVAL_VARIABLE);
         return app;
     }
 
     // Publishes on the site, dated now by the program's clock.
     bool publish(int articles, int comments) {
-        const auto moment = floor<seconds>(real_time_of(clock->now()));
-        const std::string at = news::format_iso_second(local_seconds(moment.time_since_epoch())) + "Z";
+        const auto moment = floor<seconds>(core::real_time_of(clock->now()));
+        const std::string at = text::format_iso_second(local_seconds(moment.time_since_epoch())) + "Z";
         const auto answer = publisher.Post("/publish?articles=" + std::to_string(articles) +
                                            "&comments=" + std::to_string(comments) + "&at=" + at);
         published_articles += articles;
@@ -170,17 +170,17 @@ protected:
 
     Row measure(TevloNewsWatcherApp& app, int day) {
         AppProbe(app).announcer().wait_until_quiet();
-        const fs::path data = _resolve_app_data_dir();
-        const fs::path entry_times = data / KNOWN_ENTRY_TIMES_FILENAME;
+        const fs::path data = core::_resolve_app_data_dir();
+        const fs::path entry_times = data / core::KNOWN_ENTRY_TIMES_FILENAME;
         const nlohmann::ordered_json times = news::read_known_entry_time_payload(entry_times);
         Row row{
             .day = day,
             .settings = fs::file_size(hive_file),
-            .archive = fs::file_size(data / ARCHIVE_FILENAME),
+            .archive = fs::file_size(data / core::ARCHIVE_FILENAME),
             .entry_times = fs::file_size(entry_times),
             .entry_time_items = times.at("entries").size(),
-            .logs = endurance::folder_size(get_logger().active_file().parent_path()),
-            .reports = endurance::folder_size(data / REPORT_DIRNAME),
+            .logs = endurance::folder_size(core::get_logger().active_file().parent_path()),
+            .reports = endurance::folder_size(data / core::REPORT_DIRNAME),
             .held = entry_count(AppProbe(app).settings()),
             .checks = static_cast<int>(check_cpu_ms.size()),
             .check_cpu = spread_of(check_cpu_ms),
@@ -196,23 +196,23 @@ protected:
     void expect_within_bounds(const Row& row) {
         SCOPED_TRACE("day " + std::to_string(row.day));
         EXPECT_LE(row.held, MOST_HELD_ENTRIES);
-        EXPECT_LE(entry_count(persistence::_load_archive_entries_from_file(_resolve_app_data_dir() / ARCHIVE_FILENAME)),
+        EXPECT_LE(entry_count(persistence::_load_archive_entries_from_file(core::_resolve_app_data_dir() / core::ARCHIVE_FILENAME)),
                   MOST_HELD_ENTRIES);
-        EXPECT_LE(row.entry_time_items, row.held + MAX_OTHER_ENTRY_TIMES);
+        EXPECT_LE(row.entry_time_items, row.held + core::MAX_OTHER_ENTRY_TIMES);
         EXPECT_LE(row.logs.files, MOST_LOG_FILES);
         EXPECT_LE(row.logs.bytes, MOST_LOG_BYTES);
         EXPECT_LE(row.reports.files, MOST_REPORT_FILES);
         // The settings hold the current entries only, as many as the site lists.
         const auto hive = platform::open_file_hive(hive_file, [](const std::string&) {});
-        const std::string key(REGISTRY_APP_KEY);
+        const std::string key(core::REGISTRY_APP_KEY);
         const auto stored = [&](std::string_view name) {
             const auto value = hive->read_value(key, std::string(name));
-            const auto list = value ? parse_json_bounded(std::get<std::string>(value->data)) : std::nullopt;
+            const auto list = value ? core::parse_json_bounded(std::get<std::string>(value->data)) : std::nullopt;
             return list ? list->size() : 0;
         };
-        EXPECT_LE(stored(SETTINGS_VALUE_NAMES::articles), FRONT_PAGE_CARDS);
-        EXPECT_LE(stored(SETTINGS_VALUE_NAMES::comments), static_cast<std::size_t>(endurance::RECENT_COMMENTS));
-        EXPECT_LE(stored(SETTINGS_VALUE_NAMES::service_entries), SERVICE_ENTRIES_LISTED);
+        EXPECT_LE(stored(settings::SETTINGS_VALUE_NAMES::articles), FRONT_PAGE_CARDS);
+        EXPECT_LE(stored(settings::SETTINGS_VALUE_NAMES::comments), static_cast<std::size_t>(endurance::RECENT_COMMENTS));
+        EXPECT_LE(stored(settings::SETTINGS_VALUE_NAMES::service_entries), SERVICE_ENTRIES_LISTED);
         const std::size_t values = hive->enumerate_values(key).size();
         if (settings_values == 0) settings_values = values;
         EXPECT_EQ(values, settings_values);
@@ -239,10 +239,10 @@ protected:
     // next one keeps its distance.
     void live_minute(TevloNewsWatcherApp& app) {
         checks::CheckScheduler& scheduler = AppProbe(app).scheduler();
-        const RealTime end = clock->real_now() + minutes(1);
+        const core::RealTime end = clock->real_now() + minutes(1);
         while (clock->real_now() < end) {
-            const std::optional<RealTime> due = scheduler.due();
-            const RealTime stop = due && *due > clock->real_now() && *due < end ? *due : end;
+            const std::optional<core::RealTime> due = scheduler.due();
+            const core::RealTime stop = due && *due > clock->real_now() && *due < end ? *due : end;
             const nanoseconds cpu_before = process_cpu_time();
             timers->advance((stop - clock->real_now()).count());
             if (!scheduler.check_running()) continue;
@@ -250,7 +250,7 @@ protected:
             ASSERT_TRUE(busy.has_value()) << "the outcome of the check never came";
             check_cpu_ms.push_back(milliseconds_of(process_cpu_time() - cpu_before));
             interface_ms.push_back(milliseconds_of(*busy));
-            failed += AppProbe(app).fetch_status() == FetchStatus::active ? 0 : 1;
+            failed += AppProbe(app).fetch_status() == core::FetchStatus::active ? 0 : 1;
             // The user reads what the check brought, which ends blinking and reminders.
             app.mark_all_articles_read();
         }
@@ -340,7 +340,7 @@ TEST_F(YearsOfUse, TwoYearsStayWithinTheBoundsAndLevel) {
     // Two checks a day write under a megabyte of log a year: it is rotated,
     // but does not fill its six files.
     EXPECT_EQ(last.held, MOST_HELD_ENTRIES);
-    EXPECT_GE(last.entry_time_items, MAX_OTHER_ENTRY_TIMES);
+    EXPECT_GE(last.entry_time_items, core::MAX_OTHER_ENTRY_TIMES);
     EXPECT_GE(last.logs.files, 2U);
     EXPECT_EQ(last.reports.files, MOST_REPORT_FILES);
 

@@ -75,7 +75,7 @@ TEST(ReleaseNotes, TheEightNewestVersionsAreListedWithTheirDescriptions) {
 
     EXPECT_EQ(release_notes_text(versions, PAGE),
               "Release-Hinweise\n\n"
-              "Aktuelle Programmversion: " + std::string(app::APP_VERSION) + "\n"
+              "Aktuelle Programmversion: " + std::string(core::APP_VERSION) + "\n"
               "Website: " + PAGE + "\n\n"
               "Letzte Versionsstände:\n\n"
               "2026.05.12 - Stand 12\nNeu am 12.\n\n"
@@ -113,8 +113,8 @@ TEST(InfoTexts, EveryTextIsSectionsApartByOneEmptyLineEndingInOneLineFeed) {
 
 TEST(HelpText, TheTrayBulletsFollowTheRealMenuInOrder) {
     std::vector<std::string> menu_labels;
-    for (const app::TrayMenuItem& item : app::build_tray_menu({})) {
-        if (item.kind != app::TrayMenuItem::Kind::separator) {
+    for (const notify::TrayMenuItem& item : notify::build_tray_menu({})) {
+        if (item.kind != notify::TrayMenuItem::Kind::separator) {
             menu_labels.push_back(item.label);
         }
     }
@@ -143,7 +143,7 @@ TEST(HelpText, NamesTheStoredLimitTheFairUseAndTheReminder) {
         << "Windows is named on Windows only";
     EXPECT_THAT(section(help, "Linksklick auf das Tray-Symbol:"),
                 ::testing::Contains(::testing::HasSubstr(
-                    "- Gespeichert werden höchstens " + std::to_string(app::MAX_STORED_TIMELINE_ENTRY_COUNT) +
+                    "- Gespeichert werden höchstens " + std::to_string(core::MAX_STORED_TIMELINE_ENTRY_COUNT) +
                     " Einträge.")));
     EXPECT_THAT(section(help, "Fair Use:"), ElementsAreArray({
                                                 "- Die Anwendung nutzt HTTP-Caches.",
@@ -191,7 +191,7 @@ TEST(InfoText, NamesTheProgramTheGivenAddressesAndTheTools) {
     const std::string info = info_text({"hilfe@tevlo.example", PAGE, "https://news.example/"});
     EXPECT_TRUE(info.starts_with("Programminfo\n\n"
                                  "Name: Tevlo News Watcher\n"
-                                 "Version: " + std::string(app::APP_VERSION) + "\n"
+                                 "Version: " + std::string(core::APP_VERSION) + "\n"
                                  "Autor: Tevlo Software\n"
                                  "Kontakt: hilfe@tevlo.example\n"
                                  "Programm-Webseite: " + PAGE + "\n"
@@ -205,7 +205,7 @@ TEST(InfoText, NamesTheProgramTheGivenAddressesAndTheTools) {
     }
     EXPECT_EQ(continued, 2);
     EXPECT_THAT(section(info, "Archiv:"),
-                ::testing::Contains(::testing::HasSubstr("\"" + std::string(app::ARCHIVE_FILENAME) + "\"")));
+                ::testing::Contains(::testing::HasSubstr("\"" + std::string(core::ARCHIVE_FILENAME) + "\"")));
     EXPECT_FALSE(section(info, "Ressortfilter:").empty());
     EXPECT_THAT(section(info, "Zusätzliche Werkzeuge:"),
                 ElementsAreArray({"- Update-Center, Diagnose / Reparatur, Sicherheit / Prüfsummen und "

@@ -8,14 +8,14 @@
 namespace tevlo::headlines {
 namespace {
 
-using app::Topic;
+using core::Topic;
 using news::Article;
 using news::EntryLists;
 using news::RecentComment;
 using news::ServiceEntry;
 
-const TopicSet ALL_TOPICS(app::TIMELINE_TOPICS.begin(), app::TIMELINE_TOPICS.end());
-const app::SiteAddresses SITE = app::make_site_addresses("https://news.test/", "https://maker.test/");
+const TopicSet ALL_TOPICS(core::TIMELINE_TOPICS.begin(), core::TIMELINE_TOPICS.end());
+const core::SiteAddresses SITE = core::make_site_addresses("https://news.test/", "https://maker.test/");
 
 Article article(bool read, bool archived = false) {
     Article record;

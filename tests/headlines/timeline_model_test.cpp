@@ -15,8 +15,8 @@ using news::RecentComment;
 using news::ServiceEntry;
 using testing::LogTail;
 
-const TopicSet ALL_TOPICS{app::Topic::news, app::Topic::jobs, app::Topic::homes, app::Topic::meetings,
-                          app::Topic::comments};
+const TopicSet ALL_TOPICS{core::Topic::news, core::Topic::jobs, core::Topic::homes, core::Topic::meetings,
+                          core::Topic::comments};
 
 Article article(std::string title, std::string iso, bool read = false, bool archived = false) {
     Article record;
@@ -109,7 +109,7 @@ TEST(TimelineOrder, TopicsSpuriousMeetingsAndUnknownCategoriesFilterTheTimeline)
 
     EXPECT_EQ(titles_of(_all_timeline_entries(lists, ALL_TOPICS)),
               (std::vector<std::string>{"Artikel", "Sitzung im Sitzungsraum", "Koch gesucht", "Eva zu Stadtfest"}));
-    EXPECT_EQ(titles_of(_all_timeline_entries(lists, {app::Topic::jobs, app::Topic::comments})),
+    EXPECT_EQ(titles_of(_all_timeline_entries(lists, {core::Topic::jobs, core::Topic::comments})),
               (std::vector<std::string>{"Koch gesucht", "Eva zu Stadtfest"}));
     EXPECT_TRUE(_all_timeline_entries(lists, {}).empty());
 }
@@ -247,7 +247,7 @@ TEST(TimelineCounts, HiddenTopicsAndSpuriousMeetingsCountZero) {
     EXPECT_EQ(_unread_item_count(lists, ALL_TOPICS), 4);
     EXPECT_EQ(_read_item_count(lists, ALL_TOPICS), 4);
 
-    const TopicSet without_comments_and_jobs{app::Topic::news, app::Topic::homes, app::Topic::meetings};
+    const TopicSet without_comments_and_jobs{core::Topic::news, core::Topic::homes, core::Topic::meetings};
     EXPECT_EQ(_comment_unread_count(lists, without_comments_and_jobs), 0);
     EXPECT_EQ(_service_unread_count_for_category(lists, without_comments_and_jobs, "jobs"), 0);
     EXPECT_EQ(_service_read_count(lists, without_comments_and_jobs), 1);
@@ -255,14 +255,14 @@ TEST(TimelineCounts, HiddenTopicsAndSpuriousMeetingsCountZero) {
 
     EXPECT_EQ(_unread_item_count(lists, {}), 0);
     EXPECT_EQ(_read_item_count(lists, {}), 0);
-    EXPECT_EQ(_unread_status_text(_article_unread_count(lists, TopicSet{app::Topic::comments}), 0,
-                                  _service_unread_count(lists, TopicSet{app::Topic::comments})),
+    EXPECT_EQ(_unread_status_text(_article_unread_count(lists, TopicSet{core::Topic::comments}), 0,
+                                  _service_unread_count(lists, TopicSet{core::Topic::comments})),
               "Aktiv: keine neuen Einträge");
 }
 
 TEST(TimelineTexts, TopicAndUnreadStatus) {
     EXPECT_EQ(_timeline_topic_status_text(ALL_TOPICS), "5 Ressorts aktiv");
-    EXPECT_EQ(_timeline_topic_status_text(TopicSet{app::Topic::jobs}), "1 Ressort aktiv, 4 ausgeblendet");
+    EXPECT_EQ(_timeline_topic_status_text(TopicSet{core::Topic::jobs}), "1 Ressort aktiv, 4 ausgeblendet");
     EXPECT_EQ(_timeline_topic_status_text({}), "0 Ressorts aktiv, 5 ausgeblendet");
 
     struct Case {
@@ -365,7 +365,7 @@ TEST(TimelineTopics, ToggleAndActivateAll) {
     EXPECT_FALSE(_toggle_timeline_topic(topics, "sport"));
     EXPECT_FALSE(activate_all_timeline_topics(topics));
     EXPECT_TRUE(_toggle_timeline_topic(topics, "jobs"));
-    EXPECT_FALSE(_timeline_topic_active(topics, app::Topic::jobs));
+    EXPECT_FALSE(_timeline_topic_active(topics, core::Topic::jobs));
     EXPECT_FALSE(_all_timeline_topics_active(topics));
     EXPECT_TRUE(log.logged("INFO", "Ressort-Anzeige geaendert | ressort=jobs | aktiv=False"));
     EXPECT_TRUE(activate_all_timeline_topics(topics));

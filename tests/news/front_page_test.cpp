@@ -76,7 +76,7 @@ TEST(FrontPageArticles, APageWithoutArticlesIsAWarning) {
             _parse_articles_from_html(html, std::nullopt, BASE);
             FAIL() << html;
         } catch (const NewsServiceError& error) {
-            EXPECT_EQ(error.status(), app::FetchStatus::warning);
+            EXPECT_EQ(error.status(), core::FetchStatus::warning);
             EXPECT_STREQ(error.what(), "Es wurden keine gueltigen Artikel-Links erkannt.");
         }
     }
@@ -160,7 +160,7 @@ TEST(FrontPageComments, TimeFromTheCommentsAnchorOnTheArticlePage) {
         <li id="comment-9"><div class="commentmetadata">3. Mai 2024 um 14:20</div></li>
         <li id="comment-10"><time datetime="kaputt">4. Mai 2024, 8:05 Uhr</time></li>
       </ol>)");
-    const std::vector<std::pair<std::string, DateTimePair>> cases = {
+    const std::vector<std::pair<std::string, text::DateTimePair>> cases = {
         {"https://news.tevlo.example/radweg/#comment-8", {"2024-05-02T09:15", "02.05.2024 09:15 Uhr"}},
         {"https://news.tevlo.example/radweg/#comment-9", {"2024-05-03T14:20", "03.05.2024 14:20 Uhr"}},
         {"https://news.tevlo.example/radweg/#comment-10", {"2024-05-04T08:05", "04.05.2024 08:05 Uhr"}},

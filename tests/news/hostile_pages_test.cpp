@@ -1,4 +1,5 @@
 #include "news/front_page.h"
+#include "news/page_dates.h"
 #include "news/service_pages.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +57,7 @@ TEST(HostilePages, EveryReaderCopes) {
                 EXPECT_FALSE(article.url.empty());
             }
         } catch (const NewsServiceError& error) {
-            EXPECT_EQ(error.status(), app::FetchStatus::warning);
+            EXPECT_EQ(error.status(), core::FetchStatus::warning);
         }
         _parse_recent_comments_from_html(page, std::nullopt, BASE);
         _parse_dated_service_entries(page, "jobs", "Job", "https://news.tevlo.example/jobs-2/", std::nullopt);

@@ -52,8 +52,8 @@ TEST(KnownEntryTimes, TheLookupMapTakesTheLastItemOfAKey) {
         {"kind": "homes", "published_iso": "2025-05-10T00:00", "title": "3 Zimmer am Deich"}]})");
     const KnownTimes known = parse_known_entry_times_payload(payload);
     ASSERT_EQ(known.size(), 2U);
-    EXPECT_EQ(known.at(_known_article_key("hafenfest")), (DateTimePair{"2025-05-12T09:00", "12.05.2025 09:00 Uhr"}));
-    EXPECT_EQ(known.at(_known_service_key("homes", "3 Zimmer am  Deich")), (DateTimePair{"2025-05-10T00:00", "10.05.2025"}));
+    EXPECT_EQ(known.at(_known_article_key("hafenfest")), (text::DateTimePair{"2025-05-12T09:00", "12.05.2025 09:00 Uhr"}));
+    EXPECT_EQ(known.at(_known_service_key("homes", "3 Zimmer am  Deich")), (text::DateTimePair{"2025-05-10T00:00", "10.05.2025"}));
     EXPECT_TRUE(parse_known_entry_times_payload(ordered_json::parse(R"({"entries": {}})")).empty());
     EXPECT_TRUE(parse_known_entry_times_payload(ordered_json::array()).empty());
 }
@@ -170,7 +170,7 @@ TEST(KnownEntryTimes, PruningKeepsHeldItemsAndTheNewestOthers) {
         const std::size_t dropped = prune_known_entry_times(payload, test.held, 3);
         std::vector<std::string> kept;
         for (const ordered_json& entry : payload["entries"]) {
-            kept.push_back(entry.is_object() ? _text_member(entry, entry.contains("title") ? "title" : "author")
+            kept.push_back(entry.is_object() ? text::_text_member(entry, entry.contains("title") ? "title" : "author")
                                              : entry.dump());
         }
         EXPECT_EQ(kept, test.kept) << test.what;

@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 class FetchTest : public ::testing::Test {
 protected:
     tevlo::testing::HttpTestServer server;
-    app::SiteAddresses site = app::make_site_addresses(server.url("/news/"), server.url("/maker/"));
+    core::SiteAddresses site = core::make_site_addresses(server.url("/news/"), server.url("/maker/"));
     FetchTimeouts timeouts{.front_page = 2s, .detail_page = 2s, .service_page = 2s, .known_entry_times = 2s};
 
     int front_status = 200;
@@ -90,7 +90,7 @@ protected:
             fetch(request);
             ADD_FAILURE() << "no error";
         } catch (const NewsServiceError& error) {
-            EXPECT_EQ(app::to_string(error.status()), state);
+            EXPECT_EQ(core::to_string(error.status()), state);
             EXPECT_EQ(error.what(), message);
         }
     }
@@ -185,7 +185,7 @@ TEST_F(FetchTest, NotModifiedReusesTheCacheAndLoadsServicePagesFirst) {
 TEST_F(FetchTest, NotModifiedWithoutServicePagesKeepsTheCachedEntries) {
     tevlo::testing::HttpTestServer bare;  // the front page answers 304, nothing else exists
     bare.on_get("/news/", [](const httplib::Request&, httplib::Response& response) { response.status = 304; });
-    site = app::make_site_addresses(bare.url("/news/"), bare.url("/maker/"));
+    site = core::make_site_addresses(bare.url("/news/"), bare.url("/maker/"));
     Article article;
     article.title = "Alt";
     article.url = bare.url("/news/alt/");
@@ -239,29 +239,29 @@ TEST_F(FetchTest, FrontPageFailures) {
         {"no articles", [this] { front_body = "<html><body><p>Wartung</p></body></html>"; }, "warning",
          "Es wurden keine gueltigen Artikel-Links erkannt."},
         {"redirect loop",
-         [this] { site = app::make_site_addresses(server.url("/loop/"), server.url("/maker/")); }, "warning",
+         [this] { site = core::make_site_addresses(server.url("/loop/"), server.url("/maker/")); }, "warning",
          "Die Startseite konnte nicht geladen werden."},
         {"body over the cap",
-         [this] { site = app::make_site_addresses(server.url("/huge/"), server.url("/maker/")); }, "warning",
+         [this] { site = core::make_site_addresses(server.url("/huge/"), server.url("/maker/")); }, "warning",
          "Die Startseite konnte nicht geladen werden."},
         {"a page of too many elements", [this] { front_body = too_many_parts(); },
          "warning", "Die Startseite ist zu umfangreich, um sie zu lesen."},
         {"refused connection",
          [this] {
-             site = app::make_site_addresses(tevlo::testing::local_url(tevlo::testing::refused_port(), "/news/"),
+             site = core::make_site_addresses(tevlo::testing::local_url(tevlo::testing::refused_port(), "/news/"),
                                              server.url("/maker/"));
          },
          "offline", "Keine Internetverbindung."},
         {"no answer in time",
          [this] {
-             site = app::make_site_addresses(server.url("/slow/"), server.url("/maker/"));
+             site = core::make_site_addresses(server.url("/slow/"), server.url("/maker/"));
              timeouts.front_page = 150ms;
          },
          "offline", "Keine Internetverbindung."},
     };
     server.redirect("/loop/", "/loop/");
     server.on_get("/huge/", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content(std::string(HTTP_MAX_BODY_BYTES + 1, 'x'), "application/octet-stream");
+        response.set_content(std::string(net::HTTP_MAX_BODY_BYTES + 1, 'x'), "application/octet-stream");
     });
     server.on_get("/slow/", [](const httplib::Request&, httplib::Response& response) {
         std::this_thread::sleep_for(600ms);
@@ -271,7 +271,7 @@ TEST_F(FetchTest, FrontPageFailures) {
         SCOPED_TRACE(c.name);
         front_status = 200;
         front_body = front_page();
-        site = app::make_site_addresses(server.url("/news/"), server.url("/maker/"));
+        site = core::make_site_addresses(server.url("/news/"), server.url("/maker/"));
         timeouts.front_page = 2s;
         c.script();
         expect_error({}, c.state, c.message);
@@ -380,7 +380,7 @@ TEST_F(FetchTest, OnlyBusyAnswersCarryTheirRequestForAPause) {
 }
 
 TEST_F(FetchTest, OfflineReadsNoKnownTimes) {
-    site = app::make_site_addresses(tevlo::testing::local_url(tevlo::testing::refused_port(), "/news/"),
+    site = core::make_site_addresses(tevlo::testing::local_url(tevlo::testing::refused_port(), "/news/"),
                                     server.url("/maker/"));
     expect_error({}, "offline", "Keine Internetverbindung.");
     EXPECT_TRUE(server.targets().empty());

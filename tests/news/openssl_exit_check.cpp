@@ -2,7 +2,7 @@
 // ends as the watcher does, with a hash in an exit handler that runs after the
 // one OpenSSL registers when it is set up, and fails when OpenSSL has freed
 // itself by then.
-#include "news/text.h"
+#include "text/text.h"
 
 #include <openssl/crypto.h>
 
@@ -16,12 +16,12 @@ int main() {
             std::_Exit(1);
         }
         try {
-            tevlo::news::sha256_hex("Neue Meldung");
+            tevlo::text::sha256_hex("Neue Meldung");
         } catch (const std::runtime_error&) {
             std::_Exit(2);
         }
     });
-    tevlo::news::keep_openssl_past_exit();
-    tevlo::news::sha256_hex("Neue Meldung");
+    tevlo::text::keep_openssl_past_exit();
+    tevlo::text::sha256_hex("Neue Meldung");
     return 0;
 }

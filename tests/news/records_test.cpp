@@ -189,7 +189,7 @@ TEST(UrlNormalize, ArticleAndCommentRules) {
 }
 
 TEST(UrlNormalize, DefaultBaseIsTheNewsSite) {
-    const std::string& site = app::site().NEWS_WEBSITE;
+    const std::string& site = core::site().NEWS_WEBSITE;
     EXPECT_EQ(normalize_article_url("/titel?x=1"), site + "titel/");
     EXPECT_EQ(normalize_comment_url("/titel/#comment-12"), site + "titel/#comment-12");
 }
@@ -198,7 +198,7 @@ TEST(IdentityComment, CommentAddressIsTheIdentity) {
     EXPECT_EQ(build_comment_id({.author = "Anna", .comment_url = "https://news.tevlo.example/t/#comment-3"}),
               "https://news.tevlo.example/t/#comment-3");
 
-    const std::string& site = app::site().NEWS_WEBSITE;
+    const std::string& site = core::site().NEWS_WEBSITE;
     const RecentComment comment = RecentComment::from_dict(nlohmann::json{
         {"author", "Anna"},
         {"article_title", "Titel"},
@@ -271,7 +271,7 @@ TEST(IdentityService, FromDictBuildsMissingIdFromNormalisedFields) {
         {"published_text", "12.05.2025"},
     };
     const ServiceEntry first = ServiceEntry::from_dict(map);
-    const std::string& site = app::site().NEWS_WEBSITE;
+    const std::string& site = core::site().NEWS_WEBSITE;
     EXPECT_EQ(first.url, site + "jobs-2/");
     EXPECT_EQ(first.entry_id, build_service_entry_id("jobs", "Koch (m/w/d)", site + "jobs-2/", "12.05.2025"));
     EXPECT_EQ(ServiceEntry::from_dict(map).entry_id, first.entry_id);
@@ -294,12 +294,12 @@ TEST(IdentityLookupKeys, IgnoreCaseAndInnerWhitespace) {
 
 TEST(RecordNewsServiceError, CarriesStateAndMessage) {
     try {
-        throw NewsServiceError(app::FetchStatus::offline, "Die Nachrichtenseite ist nicht erreichbar.");
+        throw NewsServiceError(core::FetchStatus::offline, "Die Nachrichtenseite ist nicht erreichbar.");
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "Die Nachrichtenseite ist nicht erreichbar.");
         const auto* news_error = dynamic_cast<const NewsServiceError*>(&error);
         ASSERT_NE(news_error, nullptr);
-        EXPECT_EQ(news_error->status(), app::FetchStatus::offline);
+        EXPECT_EQ(news_error->status(), core::FetchStatus::offline);
     }
 }
 

@@ -120,14 +120,14 @@ TEST(ServiceKnownTimes, MeetingsTakeOnlyTheirNoticeTime) {
 }
 
 TEST(ServiceKnownTimes, AnAdTakesOnlyAKnownTimeOfItsOwnDay) {
-    const DateTimePair known = {"2025-05-12T14:03", "12.05.2025 14:03 Uhr"};
-    const DateTimePair notice = {"2025-05-02T08:00", "angekündigt: 02.05.2025 08:00 Uhr"};
+    const text::DateTimePair known = {"2025-05-12T14:03", "12.05.2025 14:03 Uhr"};
+    const text::DateTimePair notice = {"2025-05-02T08:00", "angekündigt: 02.05.2025 08:00 Uhr"};
     struct Case {
         const char* name;
         std::string category;
-        DateTimePair own;
-        DateTimePair known;
-        DateTimePair expected;
+        text::DateTimePair own;
+        text::DateTimePair known;
+        text::DateTimePair expected;
     };
     const std::vector<Case> cases = {
         {"on its day the time of day is added", "jobs", {"2025-05-12T00:00", "12.05.2025"}, known, known},
@@ -151,7 +151,7 @@ TEST(ServiceKnownTimes, AnAdTakesOnlyAKnownTimeOfItsOwnDay) {
         entry.published_text = test.own.text;
         entry.entry_id = build_service_entry_id(entry.category, entry.title, entry.url, entry.published_text);
         _apply_known_service_times(entries, {{_known_service_key(test.category, "Kellner (m/w/d)"), test.known}});
-        EXPECT_EQ((DateTimePair{entry.published_iso, entry.published_text}), test.expected);
+        EXPECT_EQ((text::DateTimePair{entry.published_iso, entry.published_text}), test.expected);
         EXPECT_EQ(entry.entry_id, build_service_entry_id(test.category, "Kellner (m/w/d)", JOBS, test.expected.text));
     }
 }

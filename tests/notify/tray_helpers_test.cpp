@@ -15,7 +15,7 @@ namespace {
 
 using namespace std::chrono;
 
-const app::LocalDateTime START = local_days{year{2026} / December / 15} + hours(9);
+const core::LocalDateTime START = local_days{year{2026} / December / 15} + hours(9);
 
 TEST(Blinker, AlternatesWhileBlinkingKeepsItsRhythmAndStopsOnTheStateColour) {
     testing::ManualTimerService timers;

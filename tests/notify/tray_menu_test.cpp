@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace tevlo::app {
+namespace tevlo::notify {
 namespace {
 
 using Kind = TrayMenuItem::Kind;
@@ -120,4 +120,4 @@ TEST(TrayMenu, ItemsCarryTheirCommandsAndValues) {
 }
 
 }  // namespace
-}  // namespace tevlo::app
+}  // namespace tevlo::notify

@@ -8,20 +8,20 @@
 namespace tevlo::notify {
 namespace {
 
-using app::FetchStatus;
-using app::TrayState;
+using core::FetchStatus;
+using core::TrayState;
 
 constexpr std::string_view SUMMARY = "2 neue Artikel, 1 neuer Kommentar bei Tevlo News";
 
 TEST(TrayState, NamesInLogAndFiles) {
-    EXPECT_EQ(app::to_string(TrayState::active), "active");
-    EXPECT_EQ(app::to_string(TrayState::new_entries), "new");
-    EXPECT_EQ(app::to_string(TrayState::inactive), "inactive");
-    EXPECT_EQ(app::to_string(TrayState::offline), "offline");
-    EXPECT_EQ(app::to_string(TrayState::warning), "warning");
-    EXPECT_EQ(app::to_string(FetchStatus::active), "active");
-    EXPECT_EQ(app::to_string(FetchStatus::offline), "offline");
-    EXPECT_EQ(app::to_string(FetchStatus::warning), "warning");
+    EXPECT_EQ(core::to_string(TrayState::active), "active");
+    EXPECT_EQ(core::to_string(TrayState::new_entries), "new");
+    EXPECT_EQ(core::to_string(TrayState::inactive), "inactive");
+    EXPECT_EQ(core::to_string(TrayState::offline), "offline");
+    EXPECT_EQ(core::to_string(TrayState::warning), "warning");
+    EXPECT_EQ(core::to_string(FetchStatus::active), "active");
+    EXPECT_EQ(core::to_string(FetchStatus::offline), "offline");
+    EXPECT_EQ(core::to_string(FetchStatus::warning), "warning");
 }
 
 TEST(TrayState, ChoiceOfStateAndText) {
@@ -66,7 +66,7 @@ TEST(TrayState, ColourFollowsStateAndBlinkPhase) {
         {TrayState::warning, false, "#FFCA10"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(tray_color(c.state, c.phase_on), c.colour) << app::to_string(c.state) << " " << c.phase_on;
+        EXPECT_EQ(tray_color(c.state, c.phase_on), c.colour) << core::to_string(c.state) << " " << c.phase_on;
     }
 }
 

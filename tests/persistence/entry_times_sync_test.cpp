@@ -2,7 +2,7 @@
 
 #include "core/app_logging.h"
 #include "core/app_metadata.h"
-#include "news/datetime_parse.h"
+#include "text/dates.h"
 #include "news/known_entry_times.h"
 #include "news/news_session.h"
 #include "platform/atomic_file.h"
@@ -45,7 +45,7 @@ protected:
     fs::path path = home.path() / "entry-times.json";
 
     news::NewsSession session(const std::string& maker_base) {
-        return news::NewsSession(app::make_site_addresses(server.url("/news/"), maker_base));
+        return news::NewsSession(core::make_site_addresses(server.url("/news/"), maker_base));
     }
     news::NewsSession published(const ordered_json& payload) {
         server.serve(PUBLISHED_PATH, payload.dump(), "application/json");
@@ -72,7 +72,7 @@ TEST_F(EntryTimesSync, FirstStartCreatesTheLocalFileFromThePublishedOne) {
     const std::string text = local_text();
     EXPECT_TRUE(text.ends_with("}\n") && !text.ends_with("}\n\n")) << "one line feed at the end";
     EXPECT_TRUE(text.starts_with("{\n  \"schema\": 1,\n  \"generated_at\": \"" + NOW + "\",\n  \"app_version\": \"" +
-                                 std::string(app::APP_VERSION) + "\",\n"))
+                                 std::string(core::APP_VERSION) + "\",\n"))
         << text;
     const ordered_json written = ordered_json::parse(text);
     ASSERT_EQ(written["entries"].size(), 38U);
@@ -271,7 +271,7 @@ protected:
         std::vector<ordered_json> entries;
         const local_seconds old{local_days{2019y / January / 1}};
         for (int i = 0; i < 40; ++i) {
-            entries.push_back(article_item("Archiviert " + std::to_string(i), news::format_iso_minute(old + hours(i))));
+            entries.push_back(article_item("Archiviert " + std::to_string(i), text::format_iso_minute(old + hours(i))));
         }
         ordered_json job = _entry_times_base_payload("jobs", "2019-02-01T00:00", "");
         job["title"] = "Koch";
@@ -282,7 +282,7 @@ protected:
         entries.push_back(comment);
         const local_seconds start{local_days{2023y / January / 1}};
         for (int i = 0; i < OTHERS; ++i) {
-            const std::string iso = news::format_iso_minute(start + minutes(30 * i));
+            const std::string iso = text::format_iso_minute(start + minutes(30 * i));
             entries.push_back(article_item("Meldung " + std::to_string(i), iso));
         }
         return file_of(entries);
@@ -292,26 +292,26 @@ protected:
         std::set<std::string> titles;
         int others = 0;
         for (const ordered_json& item : local_entries()) {
-            const std::string title = news::_text_member(item, item.contains("title") ? "title" : "author");
+            const std::string title = text::_text_member(item, item.contains("title") ? "title" : "author");
             titles.insert(title);
             others += title.starts_with("Meldung ") ? 1 : 0;
         }
-        EXPECT_EQ(others, static_cast<int>(app::MAX_OTHER_ENTRY_TIMES)) << what;
+        EXPECT_EQ(others, static_cast<int>(core::MAX_OTHER_ENTRY_TIMES)) << what;
         for (int i = 0; i < 40; ++i) {
             EXPECT_TRUE(titles.contains("Archiviert " + std::to_string(i))) << what << ": " << i;
         }
         EXPECT_TRUE(titles.contains("Koch")) << what;
         EXPECT_TRUE(titles.contains("Anna")) << what;
-        const int first_kept = OTHERS - static_cast<int>(app::MAX_OTHER_ENTRY_TIMES);
+        const int first_kept = OTHERS - static_cast<int>(core::MAX_OTHER_ENTRY_TIMES);
         EXPECT_TRUE(titles.contains("Meldung " + std::to_string(first_kept))) << what;
         EXPECT_FALSE(titles.contains("Meldung " + std::to_string(first_kept - 1))) << what;
     }
 };
 
 TEST_F(EntryTimesBound, EveryWriteShrinksTheFileToTheHeldItemsAndTheNewestOthers) {
-    const std::string dropped = std::to_string(static_cast<std::size_t>(OTHERS) - app::MAX_OTHER_ENTRY_TIMES);
+    const std::string dropped = std::to_string(static_cast<std::size_t>(OTHERS) - core::MAX_OTHER_ENTRY_TIMES);
     const std::string cut = "Zeitdaten-Datei gekuerzt | pfad=" + path.string() + " | verworfen=" + dropped +
-                            " | grenze=" + std::to_string(app::MAX_OTHER_ENTRY_TIMES);
+                            " | grenze=" + std::to_string(core::MAX_OTHER_ENTRY_TIMES);
     const ordered_json big = big_file();
     {
         // A file grown before the bound shrinks at the next start, though the

@@ -15,8 +15,8 @@ namespace {
 
 TEST(SpeechSynthesis, EveryAnnouncementIsAudibleGermanSpeechOfSensibleLength) {
     for (const std::string_view sentence :
-         {app::SOUND_ANNOUNCEMENT_TEXT, app::SOUND_COMMENT_ANNOUNCEMENT_TEXT, app::SOUND_COMBINED_ANNOUNCEMENT_TEXT,
-          app::SOUND_ALL_ENTRIES_ANNOUNCEMENT_TEXT}) {
+         {core::SOUND_ANNOUNCEMENT_TEXT, core::SOUND_COMMENT_ANNOUNCEMENT_TEXT, core::SOUND_COMBINED_ANNOUNCEMENT_TEXT,
+          core::SOUND_ALL_ENTRIES_ANNOUNCEMENT_TEXT}) {
         const SpeechAudio audio = synthesize_speech(sentence);
         ASSERT_GT(audio.sample_rate, 0) << sentence;
         const double seconds = static_cast<double>(audio.samples.size()) / audio.sample_rate;
@@ -36,7 +36,7 @@ TEST(SpeechEngine, SpeaksThroughTheDefaultSoundDevice) {
     const testing::TempHome home;
     const std::filesystem::path recorded = home.path() / "gesprochen.raw";
     testing::record_sound(home.path(), recorded);
-    const std::string sentence(app::SOUND_ANNOUNCEMENT_TEXT);
+    const std::string sentence(core::SOUND_ANNOUNCEMENT_TEXT);
     open_system_speech_engine()->speak(sentence);
     // Two renderings of a sentence differ by a few milliseconds of pause.
     const auto expected = static_cast<double>(synthesize_speech(sentence).samples.size() * sizeof(short));

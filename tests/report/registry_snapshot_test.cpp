@@ -27,16 +27,16 @@ protected:
 };
 
 TEST_F(RegistrySnapshot, AUserWithAutostartOffSeesEveryValueSortedAndTheEntriesNotSet) {
-    hive->write_values(std::string(app::REGISTRY_APP_KEY),
+    hive->write_values(std::string(core::REGISTRY_APP_KEY),
                        {{"SoundEnabled", platform::RegValue::dword(1)},
                         {"articles", platform::RegValue::text("[{\"title\": \"Fähre fällt aus\"}]")},
                         {"ActiveTimelineTopics", platform::RegValue::text("[\"news\"]")},
                         {"Blob", platform::RegValue::binary({0x02, 0x00, 0xAB})}});
     // Switching autostart off leaves the keys and removes the values.
-    hive->create_key(std::string(app::REGISTRY_RUN_KEY));
-    hive->write_value(std::string(app::REGISTRY_STARTUP_APPROVED_RUN_KEY), "Anderes Programm",
+    hive->create_key(std::string(core::REGISTRY_RUN_KEY));
+    hive->write_value(std::string(core::REGISTRY_STARTUP_APPROVED_RUN_KEY), "Anderes Programm",
                       platform::RegValue::binary({2, 0}));
-    hive->create_key(std::string(app::REGISTRY_STARTUP_APPROVED_STARTUP_FOLDER_KEY));
+    hive->create_key(std::string(core::REGISTRY_STARTUP_APPROVED_STARTUP_FOLDER_KEY));
 
     EXPECT_EQ(registry_snapshot_text(*hive, autostart, now),
               "Programm: Tevlo News Watcher\n"
@@ -68,7 +68,7 @@ TEST_F(RegistrySnapshot, AUserWithAutostartOffSeesEveryValueSortedAndTheEntriesN
 }
 
 TEST_F(RegistrySnapshot, MissingKeysAreReportedAndTheEnabledBytesReadAsHex) {
-    hive->write_value(std::string(app::REGISTRY_STARTUP_APPROVED_RUN_KEY), "tevlo news watcher",
+    hive->write_value(std::string(core::REGISTRY_STARTUP_APPROVED_RUN_KEY), "tevlo news watcher",
                       platform::RegValue::binary({2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     const std::string text = registry_snapshot_text(*hive, autostart, now);
     EXPECT_NE(text.find("\nProgrammeinstellungen: HKCU\\Software\\TevloSoftware\\Tevlo News Watcher\n"

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace tevlo::app {
+namespace tevlo::settings {
 namespace {
 
 namespace fs = std::filesystem;
@@ -79,11 +79,11 @@ protected:
     std::unique_ptr<platform::Autostart> places = platform::open_system_autostart();
     fs::path startup_entry = home.config_dir() / "autostart" / "tevlo-news-watcher.desktop";
     fs::path installed_entry = home.system_data_dir() / "applications" / "tevlo-news-watcher.desktop";
-    const std::string run_key = std::string(REGISTRY_RUN_KEY);
-    const std::string run_approved_key = std::string(REGISTRY_STARTUP_APPROVED_RUN_KEY);
-    const std::string folder_approved_key = std::string(REGISTRY_STARTUP_APPROVED_STARTUP_FOLDER_KEY);
-    const std::string run_name = std::string(AUTOSTART_VALUE_NAME);
-    const std::string shortcut_name = std::string(AUTOSTART_STARTUP_SHORTCUT_NAME);
+    const std::string run_key = std::string(core::REGISTRY_RUN_KEY);
+    const std::string run_approved_key = std::string(core::REGISTRY_STARTUP_APPROVED_RUN_KEY);
+    const std::string folder_approved_key = std::string(core::REGISTRY_STARTUP_APPROVED_STARTUP_FOLDER_KEY);
+    const std::string run_name = std::string(core::AUTOSTART_VALUE_NAME);
+    const std::string shortcut_name = std::string(core::AUTOSTART_STARTUP_SHORTCUT_NAME);
     const RegValue enabled_bytes = RegValue::binary({2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
 
     std::unique_ptr<platform::RegistryHive> hive() {
@@ -257,4 +257,4 @@ TEST_F(AutostartTest, AnEntryThatCannotBeRemovedIsLoggedAndItsApprovalStillGoes)
 }
 
 }  // namespace
-}  // namespace tevlo::app
+}  // namespace tevlo::settings

@@ -10,13 +10,13 @@
 namespace tevlo::testing {
 
 // A record far from the defaults in every value, for a save and a load.
-inline app::AppSettings sample_settings() {
-    app::AppSettings settings;
+inline settings::AppSettings sample_settings() {
+    settings::AppSettings settings;
     settings.is_active = false;
     settings.sound_enabled = false;
     settings.requests_per_day = 45;
     settings.timeline_entry_count = 100;
-    settings.active_timeline_topics = {app::Topic::comments};
+    settings.active_timeline_topics = {core::Topic::comments};
     settings.last_check_iso = "2026-12-15T10:00:00";
     settings.install_stat_sent = true;
     settings.news_etag = "\"abc\"";

@@ -12,7 +12,7 @@
 
 #include <cstdlib>
 
-namespace tevlo::app {
+namespace tevlo::settings {
 namespace {
 
 using platform::RegValue;
@@ -27,20 +27,20 @@ TEST(SettingsCorrection, TimelineEntryCount) {
 }
 
 TEST(SettingsCorrection, ActiveTopics) {
-    const TopicSet all = {Topic::news, Topic::jobs, Topic::homes, Topic::meetings, Topic::comments};
-    const std::vector<std::pair<std::optional<std::string>, TopicSet>> cases = {
+    const core::TopicSet all = {core::Topic::news, core::Topic::jobs, core::Topic::homes, core::Topic::meetings, core::Topic::comments};
+    const std::vector<std::pair<std::optional<std::string>, core::TopicSet>> cases = {
         {std::nullopt, all},
-        {"[\"jobs\", \"Wetter\", \"news\"]", {Topic::news, Topic::jobs}},
+        {"[\"jobs\", \"Wetter\", \"news\"]", {core::Topic::news, core::Topic::jobs}},
         {"[]", {}},
         {"[\"news\"", all},
         {"{\"news\": true}", all},
-        {"[1, null, \"homes\", [\"jobs\"]]", {Topic::homes}},
+        {"[1, null, \"homes\", [\"jobs\"]]", {core::Topic::homes}},
         {"", all},
     };
     for (const auto& [stored, expected] : cases) {
         EXPECT_EQ(sanitize_active_timeline_topics(stored), expected) << stored.value_or("<none>");
     }
-    EXPECT_EQ(active_topics_json({Topic::comments, Topic::homes, Topic::news}), "[\"news\", \"homes\", \"comments\"]");
+    EXPECT_EQ(active_topics_json({core::Topic::comments, core::Topic::homes, core::Topic::news}), "[\"news\", \"homes\", \"comments\"]");
 }
 
 TEST(SettingsCorrection, SpuriousMeetingEntries) {
@@ -70,7 +70,7 @@ class RegistryStoreTest : public ::testing::Test {
 protected:
     testing::TempHome home;
     std::filesystem::path file = home.path() / "registry.json";
-    std::string key = std::string(REGISTRY_APP_KEY);
+    std::string key = std::string(core::REGISTRY_APP_KEY);
 
     std::unique_ptr<platform::RegistryHive> hive() { return platform::open_file_hive(file, [](const std::string&) {}); }
     RegistryStore store() { return RegistryStore(hive()); }
@@ -176,7 +176,7 @@ TEST_F(RegistryStoreTest, DamagedListLosesOnlyItsOwnEntries) {
     ASSERT_EQ(settings.service_entries.size(), 1U);
     EXPECT_EQ(settings.service_entries[0].title, "Koch (m/w/d)");
     EXPECT_EQ(settings.service_entries[0].entry_id.size(), 64U);
-    EXPECT_EQ(settings.active_timeline_topics, (TopicSet{Topic::news, Topic::jobs}));
+    EXPECT_EQ(settings.active_timeline_topics, (core::TopicSet{core::Topic::news, core::Topic::jobs}));
     EXPECT_EQ(stored("ActiveTimelineTopicsJson"), RegValue::text("[\"news\", \"jobs\"]"));
     EXPECT_EQ(stored("ArticlesJson"), RegValue::text("[]"));
 }
@@ -275,4 +275,4 @@ TEST_F(RegistryStoreTest, RecordSurvivesSaveAndLoad) {
 }
 
 }  // namespace
-}  // namespace tevlo::app
+}  // namespace tevlo::settings

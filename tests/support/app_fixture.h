@@ -66,7 +66,7 @@ protected:
     testing::FakeClock* clock = nullptr;
     std::shared_ptr<testing::FakeSpeechEngine> speech = std::make_shared<testing::FakeSpeechEngine>();
     // Tuesday, 15 December 2026, 09:05 local time.
-    LocalDateTime start_time =
+    core::LocalDateTime start_time =
         std::chrono::local_days{std::chrono::year{2026} / std::chrono::December / 15} + std::chrono::minutes(9 * 60 + 5);
     // What the random source draws for the jitter.
     long long drawn = 0;
@@ -77,7 +77,7 @@ protected:
     };
     // Where the update check looks for the versions text; read when the
     // application is made, so a test may point it at a server of its own.
-    std::string versions_url = site().WEBSITE_VERSIONS_URL;
+    std::string versions_url = core::site().WEBSITE_VERSIONS_URL;
     // What the application showed and asked; answered as scripted.
     testing::ScriptedPrompts* prompts = nullptr;
     // What the application opened on the desktop.
@@ -121,7 +121,7 @@ protected:
     }
     std::optional<platform::RegValue> stored(const std::string& name) {
         return platform::open_file_hive(hive_file, [](const std::string&) {})
-            ->read_value(std::string(REGISTRY_APP_KEY), name);
+            ->read_value(std::string(core::REGISTRY_APP_KEY), name);
     }
 };
 

@@ -19,13 +19,13 @@ class AppProbe {
 public:
     explicit AppProbe(TevloNewsWatcherApp& app) : app_(app) {}
 
-    AppSettings& settings() { return app_.settings; }
+    settings::AppSettings& settings() { return app_.settings; }
     // The outcome of the last check, as a check would leave it.
-    void set_fetch_outcome(FetchStatus status, std::string warning_text) {
+    void set_fetch_outcome(core::FetchStatus status, std::string warning_text) {
         app_._last_health_state = status;
         app_._last_warning_text = std::move(warning_text);
     }
-    FetchStatus fetch_status() const { return app_._last_health_state; }
+    core::FetchStatus fetch_status() const { return app_._last_health_state; }
     const std::string& warning_text() const { return app_._last_warning_text; }
     checks::CheckScheduler& scheduler() { return app_.scheduler_; }
     notify::ReminderSeries& reminder() { return app_.reminder_; }

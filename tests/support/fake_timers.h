@@ -12,38 +12,38 @@ namespace tevlo::testing {
 // time, or with Zone::local follows the user's zone (Europe/Berlin in the
 // test programs), summer time included. Moving it without the timers stands
 // for a suspend or a clock set by hand, which timers do not notice.
-class FakeClock final : public app::Clock {
+class FakeClock final : public core::Clock {
 public:
     enum class Zone { none, local };
 
-    explicit FakeClock(app::LocalDateTime start, Zone zone = Zone::none)
-        : zone_(zone), real_(zone == Zone::local ? app::real_time_of(start) : app::RealTime(start.time_since_epoch())) {}
-    app::LocalDateTime now() const override {
-        return zone_ == Zone::local ? app::local_time_of(real_) : app::LocalDateTime(real_.time_since_epoch());
+    explicit FakeClock(core::LocalDateTime start, Zone zone = Zone::none)
+        : zone_(zone), real_(zone == Zone::local ? core::real_time_of(start) : core::RealTime(start.time_since_epoch())) {}
+    core::LocalDateTime now() const override {
+        return zone_ == Zone::local ? core::local_time_of(real_) : core::LocalDateTime(real_.time_since_epoch());
     }
-    app::RealTime real_now() const override { return real_; }
-    app::RealTime to_real(app::LocalDateTime local) const override {
-        return zone_ == Zone::local ? app::real_time_of(local) : app::RealTime(local.time_since_epoch());
+    core::RealTime real_now() const override { return real_; }
+    core::RealTime to_real(core::LocalDateTime local) const override {
+        return zone_ == Zone::local ? core::real_time_of(local) : core::RealTime(local.time_since_epoch());
     }
     void advance(std::chrono::milliseconds by) { real_ += by; }
 
 private:
     Zone zone_;
-    app::RealTime real_;
+    core::RealTime real_;
 };
 
 // Timers that fire when the test advances time, in due order. A clock handed
 // in is moved along, so each timer sees its own due time as now.
-class ManualTimerService final : public app::TimerService {
+class ManualTimerService final : public core::TimerService {
 public:
     explicit ManualTimerService(FakeClock* clock = nullptr) : clock_(clock) {}
 
-    app::TimerHandle schedule(int delay_ms, std::function<void()> callback) override {
-        const app::TimerHandle handle = next_++;
+    core::TimerHandle schedule(int delay_ms, std::function<void()> callback) override {
+        const core::TimerHandle handle = next_++;
         pending_.emplace(handle, Timer{elapsed_ + delay_ms, std::move(callback)});
         return handle;
     }
-    void cancel(app::TimerHandle handle) override { pending_.erase(handle); }
+    void cancel(core::TimerHandle handle) override { pending_.erase(handle); }
 
     // Runs every timer that falls due within the next `ms` milliseconds.
     void advance(long long ms) {
@@ -64,7 +64,7 @@ public:
         move_clock(until);
     }
     // The delay of one pending timer, measured from now.
-    std::optional<long long> delay_of(app::TimerHandle handle) const {
+    std::optional<long long> delay_of(core::TimerHandle handle) const {
         const auto found = pending_.find(handle);
         if (found == pending_.end()) return std::nullopt;
         return found->second.due - elapsed_;
@@ -86,9 +86,9 @@ private:
         long long due;
         std::function<void()> callback;
     };
-    std::map<app::TimerHandle, Timer> pending_;
+    std::map<core::TimerHandle, Timer> pending_;
     FakeClock* clock_;
-    app::TimerHandle next_ = 1;
+    core::TimerHandle next_ = 1;
     long long elapsed_ = 0;
 };
 

@@ -30,7 +30,7 @@ inline std::string last_record(std::string_view log_text) {
 // lives in a home of its own that the test main sets up before any test runs.
 class LogTail {
 public:
-    LogTail() : file_(app::get_logger().active_file()) {
+    LogTail() : file_(core::get_logger().active_file()) {
         std::error_code missing;
         const auto size = fs::file_size(file_, missing);
         start_ = missing ? 0 : size;

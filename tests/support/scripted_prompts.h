@@ -13,7 +13,7 @@
 namespace tevlo::testing {
 
 // Answers the program's questions as scripted and records what it showed.
-struct ScriptedPrompts : app::UserPrompts {
+struct ScriptedPrompts : core::UserPrompts {
     std::optional<std::filesystem::path> save_answer;
     bool yes_answer = false;
     bool clipboard_fails = false;

@@ -21,8 +21,8 @@ std::filesystem::path prepare_test_process() {
     // addresses lead to a closed port unless a test serves them.
     setenv("TEVLO_NEWS_BASE_URL", "http://127.0.0.1:9/", 1);
     setenv("TEVLO_MAKER_BASE_URL", "http://127.0.0.1:9/", 1);
-    app::set_thread_name("MainThread");
-    app::get_logger();
+    core::set_thread_name("MainThread");
+    core::get_logger();
     return home;
 }
 

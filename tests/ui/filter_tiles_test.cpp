@@ -19,7 +19,7 @@
 namespace tevlo::ui {
 namespace {
 
-using app::Topic;
+using core::Topic;
 using headlines::FilterTile;
 
 const QColor WHITE(0xFF, 0xFF, 0xFF);
@@ -32,9 +32,9 @@ std::vector<FilterTile> tiles_without(std::optional<Topic> hidden) {
     lists.service_entries.resize(2);
     lists.service_entries[0].category = "jobs";
     lists.service_entries[1].category = "homes";
-    app::TopicSet topics(app::TIMELINE_TOPICS.begin(), app::TIMELINE_TOPICS.end());
+    core::TopicSet topics(core::TIMELINE_TOPICS.begin(), core::TIMELINE_TOPICS.end());
     if (hidden) topics.erase(*hidden);
-    return headlines::timeline_filter_tiles(lists, topics, app::make_site_addresses("https://news.test/", "https://m/"));
+    return headlines::timeline_filter_tiles(lists, topics, core::make_site_addresses("https://news.test/", "https://m/"));
 }
 
 void move_to(QWidget& tile, QPoint at) {

@@ -23,16 +23,16 @@ bool shows_ring_colour(TevloNewsWatcherApp& app, const char* colour) {
 }
 
 TEST(TrayIcon, LeftClickRunsTheDefaultItemAndItemsReportTheirChoice) {
-    std::vector<MenuChoice> chosen;
+    std::vector<notify::MenuChoice> chosen;
     std::vector<std::string> drawn_colours;
     ui::TrayIcon tray(
-        APP_SLUG,
+        core::APP_SLUG,
         [&](std::string_view colour) {
             drawn_colours.emplace_back(colour);
             return QImage(64, 64, QImage::Format_ARGB32);
         },
-        [&](MenuChoice choice) { chosen.push_back(choice); });
-    tray.set_menu(build_tray_menu({}));
+        [&](notify::MenuChoice choice) { chosen.push_back(choice); });
+    tray.set_menu(notify::build_tray_menu({}));
     for (const char* colour : {"#FF1A1A", "#006BFF", "#FF1A1A", "#006BFF"}) tray.show_colour(colour);
     EXPECT_EQ(drawn_colours, (std::vector<std::string>{"#FF1A1A", "#006BFF"})) << "each picture is drawn once";
     EXPECT_EQ(tray.system_icon().objectName().toStdString(), "tevlo-news-watcher");
@@ -41,21 +41,21 @@ TEST(TrayIcon, LeftClickRunsTheDefaultItemAndItemsReportTheirChoice) {
     emit tray.system_icon().activated(QSystemTrayIcon::Context);
     find_action(tray.menu(), {"Abfragen pro Tag", "90 Abfragen pro Tag"})->trigger();
     find_action(tray.menu(), {"Beenden"})->trigger();
-    EXPECT_EQ(chosen, (std::vector<MenuChoice>{{MenuCommand::show_headlines, 0},
-                                               {MenuCommand::requests_per_day, 90},
-                                               {MenuCommand::quit, 0}}));
+    EXPECT_EQ(chosen, (std::vector<notify::MenuChoice>{{notify::MenuCommand::show_headlines, 0},
+                                               {notify::MenuCommand::requests_per_day, 90},
+                                               {notify::MenuCommand::quit, 0}}));
 
-    auto reshaped = build_tray_menu({});
+    auto reshaped = notify::build_tray_menu({});
     reshaped.pop_back();
     EXPECT_THROW(tray.set_menu(reshaped), std::logic_error) << "the shape is fixed";
 }
 
 TEST(TrayIcon, SingleChoiceSubMenusAreRadioGroupsWhoseMarkFollowsTheData) {
-    std::vector<MenuChoice> chosen;
+    std::vector<notify::MenuChoice> chosen;
     ui::TrayIcon tray(
-        APP_SLUG, [](std::string_view) { return QImage(64, 64, QImage::Format_ARGB32); },
-        [&](MenuChoice choice) { chosen.push_back(choice); });
-    tray.set_menu(build_tray_menu({}));
+        core::APP_SLUG, [](std::string_view) { return QImage(64, 64, QImage::Format_ARGB32); },
+        [&](notify::MenuChoice choice) { chosen.push_back(choice); });
+    tray.set_menu(notify::build_tray_menu({}));
     const auto checked_texts = [](QMenu& menu) {
         std::vector<std::string> texts;
         for (const QAction* action : menu.actions()) {
@@ -80,12 +80,12 @@ TEST(TrayIcon, SingleChoiceSubMenusAreRadioGroupsWhoseMarkFollowsTheData) {
     find_action(tray.menu(), {"Abfragen pro Tag", "90 Abfragen pro Tag"})->trigger();
     find_action(tray.menu(), {"Autostart"})->trigger();
     EXPECT_EQ(chosen,
-              (std::vector<MenuChoice>{{MenuCommand::requests_per_day, 90}, {MenuCommand::toggle_autostart, 0}}));
+              (std::vector<notify::MenuChoice>{{notify::MenuCommand::requests_per_day, 90}, {notify::MenuCommand::toggle_autostart, 0}}));
     EXPECT_EQ(checked_texts(requests), std::vector<std::string>{"10 Abfragen pro Tag"})
         << "not before the data says so";
     EXPECT_TRUE(find_action(tray.menu(), {"Autostart"})->isChecked());
 
-    tray.set_menu(build_tray_menu({.autostart_enabled = false, .requests_per_day = 90, .timeline_entry_count = 6}));
+    tray.set_menu(notify::build_tray_menu({.autostart_enabled = false, .requests_per_day = 90, .timeline_entry_count = 6}));
     EXPECT_EQ(checked_texts(requests), std::vector<std::string>{"90 Abfragen pro Tag"});
     EXPECT_EQ(checked_texts(*find_action(tray.menu(), {"Anzahl Einträge"})->menu()),
               std::vector<std::string>{"6 Einträge"});
@@ -96,13 +96,13 @@ using TrayTest = AppTest;
 
 TEST_F(TrayTest, UnreadEntriesTurnTheIconRedAndItBlinksUntilTheLastIsRead) {
     auto app = make_app();
-    EXPECT_EQ(app->tray_state(), TrayState::active);
+    EXPECT_EQ(app->tray_state(), core::TrayState::active);
     EXPECT_TRUE(shows_ring_colour(*app, "#006BFF"));
     EXPECT_TRUE(timers->pending_delays().empty()) << "no blinking while nothing is unread";
 
     AppProbe(*app).settings().articles.push_back(unread_article(1));
     app->_refresh_visual_state();
-    EXPECT_EQ(app->tray_state(), TrayState::new_entries);
+    EXPECT_EQ(app->tray_state(), core::TrayState::new_entries);
     EXPECT_TRUE(log.logged("INFO", "Tray-Zustand | status=new | text=1 neuer Artikel bei Tevlo News"));
     EXPECT_EQ(AppProbe(*app).tray().system_icon().toolTip().toStdString(),
               "Tevlo News Watcher | 1 neuer Artikel bei Tevlo News | 10 Abfragen/Tag");
@@ -113,18 +113,18 @@ TEST_F(TrayTest, UnreadEntriesTurnTheIconRedAndItBlinksUntilTheLastIsRead) {
         colours.push_back(app->_current_tray_color());
         EXPECT_TRUE(shows_ring_colour(*app, colours.back().c_str())) << step;
         app->_refresh_visual_state();  // a refresh in between does not restart the rhythm
-        timers->advance(TRAY_BLINK_INTERVAL_MS);
+        timers->advance(core::TRAY_BLINK_INTERVAL_MS);
     }
     EXPECT_EQ(colours, (std::vector<std::string>{"#FF1A1A", "#006BFF", "#FF1A1A", "#006BFF"}));
 
-    timers->advance(TRAY_BLINK_INTERVAL_MS);  // now in the blue phase
+    timers->advance(core::TRAY_BLINK_INTERVAL_MS);  // now in the blue phase
     AppProbe(*app).settings().articles.front().read = true;
     app->_refresh_visual_state();
-    EXPECT_EQ(app->tray_state(), TrayState::active);
+    EXPECT_EQ(app->tray_state(), core::TrayState::active);
     EXPECT_TRUE(AppProbe(*app).blinker().phase_on());
     EXPECT_TRUE(timers->pending_delays().empty());
     EXPECT_TRUE(log.logged("INFO", "Tray-Zustand | status=active | text=Aktiv: keine neuen Einträge"));
-    timers->advance(10 * TRAY_BLINK_INTERVAL_MS);
+    timers->advance(10 * core::TRAY_BLINK_INTERVAL_MS);
     EXPECT_TRUE(shows_ring_colour(*app, "#006BFF")) << "steady blue";
 }
 
@@ -132,22 +132,22 @@ TEST_F(TrayTest, SwitchingOffAndFailedChecksOutrankUnreadEntries) {
     auto app = make_app();
     AppProbe(*app).settings().sound_enabled = false;  // no reminder timer among the tray's
     AppProbe(*app).settings().articles.push_back(unread_article(1));
-    AppProbe(*app).set_fetch_outcome(FetchStatus::offline, "Keine Internetverbindung.");
+    AppProbe(*app).set_fetch_outcome(core::FetchStatus::offline, "Keine Internetverbindung.");
     app->_refresh_visual_state();
-    EXPECT_EQ(app->tray_state(), TrayState::offline);
+    EXPECT_EQ(app->tray_state(), core::TrayState::offline);
     EXPECT_EQ(app->tray_state_text(), "Keine Internetverbindung");
     EXPECT_TRUE(shows_ring_colour(*app, "#111111"));
     EXPECT_TRUE(timers->pending_delays().empty());
 
     app->toggle_active();
-    EXPECT_EQ(app->tray_state(), TrayState::inactive);
+    EXPECT_EQ(app->tray_state(), core::TrayState::inactive);
     EXPECT_TRUE(shows_ring_colour(*app, "#9098A3"));
     EXPECT_EQ(stored("IsActive"), platform::RegValue::dword(0));
     EXPECT_TRUE(timers->pending_delays().empty()) << "no check planned while switched off";
 
     app->toggle_active();
-    EXPECT_EQ(app->tray_state(), TrayState::new_entries) << "switching on ends the stale failure at once";
-    EXPECT_EQ(timers->pending_delays(), (std::vector<long long>{FIRST_CHECK_DELAY_MS, TRAY_BLINK_INTERVAL_MS}));
+    EXPECT_EQ(app->tray_state(), core::TrayState::new_entries) << "switching on ends the stale failure at once";
+    EXPECT_EQ(timers->pending_delays(), (std::vector<long long>{core::FIRST_CHECK_DELAY_MS, core::TRAY_BLINK_INTERVAL_MS}));
     EXPECT_TRUE(log.logged("INFO", "Einstellung geändert | IsActive=False"));
     EXPECT_TRUE(log.logged("INFO", "Einstellung geändert | IsActive=True"));
 }
@@ -158,13 +158,13 @@ TEST_F(TrayTest, SwitchingOffDuringACheckLetsItFinishWithoutPlanningAnother) {
     AppProbe(*app).scheduler().check_started();
     app->toggle_active();
     EXPECT_TRUE(timers->pending_delays().empty()) << "the planned check is cancelled";
-    EXPECT_EQ(app->tray_state(), TrayState::inactive);
+    EXPECT_EQ(app->tray_state(), core::TrayState::inactive);
 
     app->_apply_fetch_result(news::NewsFetchResult{}, false);
     EXPECT_FALSE(AppProbe(*app).scheduler().check_running());
     EXPECT_NE(log.text().find("Abruf abgeschlossen | manuell=False"), std::string::npos) << "its result is applied";
     EXPECT_TRUE(timers->pending_delays().empty()) << "and no new check is planned";
-    EXPECT_EQ(app->tray_state(), TrayState::inactive);
+    EXPECT_EQ(app->tray_state(), core::TrayState::inactive);
 }
 
 TEST_F(TrayTest, TheMenuIsBuiltOnceAndStaysOpenWhileTheIconBlinks) {
@@ -181,9 +181,9 @@ TEST_F(TrayTest, TheMenuIsBuiltOnceAndStaysOpenWhileTheIconBlinks) {
     menu.popup(QPoint(10, 10));
     ASSERT_TRUE(menu.isVisible());
     AppProbe(*app).settings().articles.push_back(unread_article(2));
-    timers->advance(TRAY_BLINK_INTERVAL_MS);
+    timers->advance(core::TRAY_BLINK_INTERVAL_MS);
     app->_refresh_visual_state();  // as after a check that found it
-    timers->advance(2 * TRAY_BLINK_INTERVAL_MS);
+    timers->advance(2 * core::TRAY_BLINK_INTERVAL_MS);
     EXPECT_TRUE(menu.isVisible());
     EXPECT_EQ(menu.actions(), before) << "the same actions, updated in place";
     EXPECT_EQ(count_item->text().toStdString(), "30 Einträge (aktuell 2 gespeichert)");

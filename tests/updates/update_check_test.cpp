@@ -20,7 +20,7 @@ namespace {
 using namespace std::chrono;
 using tevlo::testing::HttpTestServer;
 
-const VersionTuple INSTALLED(app::APP_VERSION_TUPLE.begin(), app::APP_VERSION_TUPLE.end());
+const VersionTuple INSTALLED(core::APP_VERSION_TUPLE.begin(), core::APP_VERSION_TUPLE.end());
 
 TEST(UpdateCheck, DueWithoutAReadableLastCheckOrAfterTwentyEightDaysOfElapsedTime) {
     const local_seconds now = local_days{year{2026} / December / 15} + hours(9) + minutes(5);
@@ -86,7 +86,7 @@ struct Deliveries {
     UpdateChecker::Deliver deliver() {
         return [this](UpdateOutcome outcome) {
             const std::lock_guard lock(mutex);
-            received.emplace_back(app::current_thread_name(), std::move(outcome));
+            received.emplace_back(core::current_thread_name(), std::move(outcome));
             if (received.size() == 1) first.set_value();
         };
     }

@@ -33,8 +33,8 @@ TEST(VersionStringToTuple, ReadsWholeNumbersBetweenFullStops) {
 }
 
 TEST(VersionStringToTuple, ComparesPieceByPieceAndAPrefixIsOlder) {
-    const VersionTuple installed(app::APP_VERSION_TUPLE.begin(), app::APP_VERSION_TUPLE.end());
-    EXPECT_EQ(installed, version_string_to_tuple(app::APP_VERSION));
+    const VersionTuple installed(core::APP_VERSION_TUPLE.begin(), core::APP_VERSION_TUPLE.end());
+    EXPECT_EQ(installed, version_string_to_tuple(core::APP_VERSION));
     const struct {
         std::string_view remote;
         bool newer;

@@ -78,7 +78,7 @@ protected:
         hive->delete_value(folder_approved_key, shortcut_name);
     }
     void apply(bool enabled) {
-        RegistryStore(platform::open_current_user_hive({}), scratch.path()).apply_autostart(enabled, *places);
+        settings::RegistryStore(platform::open_current_user_hive({}), scratch.path()).apply_autostart(enabled, *places);
     }
     void install_shortcut() {
         write_text(installed, shortcut_bytes);
@@ -97,11 +97,11 @@ protected:
     fs::path programs = roaming / L"Microsoft" / L"Windows" / L"Start Menu" / L"Programs";
     fs::path startup = programs / L"Startup" / L"Tevlo News Watcher.lnk";
     fs::path installed = programs / L"TevloSoftware" / L"Tevlo News Watcher" / L"Tevlo News Watcher.lnk";
-    const std::string run_key = std::string(REGISTRY_RUN_KEY);
-    const std::string run_approved_key = std::string(REGISTRY_STARTUP_APPROVED_RUN_KEY);
-    const std::string folder_approved_key = std::string(REGISTRY_STARTUP_APPROVED_STARTUP_FOLDER_KEY);
-    const std::string run_name = std::string(AUTOSTART_VALUE_NAME);
-    const std::string shortcut_name = std::string(AUTOSTART_STARTUP_SHORTCUT_NAME);
+    const std::string run_key = std::string(core::REGISTRY_RUN_KEY);
+    const std::string run_approved_key = std::string(core::REGISTRY_STARTUP_APPROVED_RUN_KEY);
+    const std::string folder_approved_key = std::string(core::REGISTRY_STARTUP_APPROVED_STARTUP_FOLDER_KEY);
+    const std::string run_name = std::string(core::AUTOSTART_VALUE_NAME);
+    const std::string shortcut_name = std::string(core::AUTOSTART_STARTUP_SHORTCUT_NAME);
     const RegValue enabled_bytes = RegValue::binary({2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
 };
 

@@ -51,7 +51,7 @@ int hold_guard(const std::vector<std::string>& arguments) {
 }
 
 int write_log(const std::vector<std::string>& arguments) {
-    app::Logger logger(platform::path_from_utf8(arguments.at(2)));
+    core::Logger logger(platform::path_from_utf8(arguments.at(2)));
     const int count = std::stoi(arguments.at(3));
     read_input_byte();
     for (int i = 0; i < count; ++i) {

@@ -77,7 +77,7 @@ TEST(ReadErrorText, NamesTheWindowsCodesOfTheCommonCausesInGerman) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
         const std::error_code code(static_cast<int>(c.error), std::system_category());
-        EXPECT_EQ(app::read_error_text(code), c.expected);
+        EXPECT_EQ(core::read_error_text(code), c.expected);
     }
 
     // Any other cause keeps the system's own text, in the language of the installation.
@@ -90,7 +90,7 @@ TEST(ReadErrorText, NamesTheWindowsCodesOfTheCommonCausesInGerman) {
         read_whole_file(path);
         ADD_FAILURE() << "a file another program holds without sharing was read";
     } catch (const std::system_error& error) {
-        EXPECT_EQ(app::read_error_text(error.code()), "Systemfehler \"" + locked.message() + "\"");
+        EXPECT_EQ(core::read_error_text(error.code()), "Systemfehler \"" + locked.message() + "\"");
     }
 }
 

@@ -75,7 +75,7 @@ TEST(KnownFolders, HomeWithoutAnyProfileVariableIsTheKnownProfileFolder) {
         const ScopedEnv local("LOCALAPPDATA", std::nullopt);
         EXPECT_TRUE(home_dir().is_absolute()) << home_dir();
         EXPECT_EQ(home_dir(), profile_folder());
-        EXPECT_TRUE(app::_resolve_app_data_dir().is_absolute()) << app::_resolve_app_data_dir();
+        EXPECT_TRUE(core::_resolve_app_data_dir().is_absolute()) << core::_resolve_app_data_dir();
     }
     fs::current_path(started_in);
     EXPECT_TRUE(fs::is_empty(start_folder.path())) << "nothing is made where the program started";
@@ -98,8 +98,8 @@ TEST(KnownFolders, DataLivesUnderLocalAppDataElseInTheHome) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const ScopedEnv local_app_data("LOCALAPPDATA", c.local_app_data);
-        EXPECT_EQ(app::_resolve_app_data_dir(), c.data);
-        EXPECT_EQ(app::log_file_path(), c.data / L"logs" / L"tevlo-news-watcher.log");
+        EXPECT_EQ(core::_resolve_app_data_dir(), c.data);
+        EXPECT_EQ(core::log_file_path(), c.data / L"logs" / L"tevlo-news-watcher.log");
         EXPECT_TRUE(fs::is_directory(c.data / L"logs"));
     }
 }

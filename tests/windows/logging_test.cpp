@@ -36,12 +36,12 @@ struct LogInFolder {
     void fill_up() const {
         platform::AppendFile other(file);
         const platform::AppendFile::Lock held(other);
-        other.append(std::string(LOG_MAX_BYTES - 20 - other.size() - 1, 'x') + "\n");
+        other.append(std::string(core::LOG_MAX_BYTES - 20 - other.size() - 1, 'x') + "\n");
     }
 
     testing::TempFolder folder;
     fs::path file;
-    Logger logger{file};
+    core::Logger logger{file};
 };
 
 TEST(WindowsLog, RotatesInAFolderNamedWithUmlauts) {
@@ -50,7 +50,7 @@ TEST(WindowsLog, RotatesInAFolderNamedWithUmlauts) {
     ASSERT_TRUE(testing::finishes_within(60s, [log] { log->logger.info("nach der Drehung"); }))
         << "the logger hangs on its own lock";
     EXPECT_TRUE(fs::exists(testing::rotated_log(log->file, 1))) << "rotated under the right name";
-    EXPECT_GT(fs::file_size(testing::rotated_log(log->file, 1)), LOG_MAX_BYTES - 200);
+    EXPECT_GT(fs::file_size(testing::rotated_log(log->file, 1)), core::LOG_MAX_BYTES - 200);
     EXPECT_EQ(log->logger.active_file(), log->file);
     ASSERT_TRUE(testing::finishes_within(60s, [log] { log->logger.info("und weiter"); }));
     const std::string text = testing::read_file(log->file);
@@ -95,7 +95,7 @@ TEST(WindowsLog, TwoProcessesAppendToOneLogAndLoseNoRecord) {
     const fs::path file = folder.path() / L"gemeinsam.log";
     constexpr int records = 400;
     {
-        Logger logger(file);
+        core::Logger logger(file);
         testing::ChildProcess child(
             {testing::WRITE_LOG_ROLE, platform::path_to_utf8(file), std::to_string(records), "Kind"});
         child.write_byte('g');

@@ -18,7 +18,7 @@ protected:
     testing::ScopedRegistryKey scratch{"Software\\TevloTests\\Store"};
     std::string key = scratch.path() + "\\Tevlo News Watcher";
 
-    RegistryStore store() { return RegistryStore(platform::open_current_user_hive({}), key); }
+    settings::RegistryStore store() { return settings::RegistryStore(platform::open_current_user_hive({}), key); }
     void put(const std::string& name, RegValue value) {
         platform::open_current_user_hive({})->write_value(key, name, std::move(value));
     }
@@ -28,7 +28,7 @@ protected:
 };
 
 TEST_F(RegistryStoreTest, FirstStartGivesDefaultsAndWritesEveryValue) {
-    EXPECT_EQ(store().load(), AppSettings{});
+    EXPECT_EQ(store().load(), settings::AppSettings{});
     std::vector<std::string> names;
     for (const auto& [name, value] : platform::open_current_user_hive({})->enumerate_values(key)) {
         names.push_back(name);
@@ -43,7 +43,7 @@ TEST_F(RegistryStoreTest, StoredNumbersAreCorrectedAndWrittenBack) {
     for (size_t i = 0; i < cases.size(); ++i) {
         const testing::ScopedRegistryKey fresh(key);
         for (const auto& [name, value] : cases[i].values) put(name, value);
-        const AppSettings settings = store().load();
+        const settings::AppSettings settings = store().load();
         EXPECT_EQ(settings.requests_per_day, cases[i].requests) << "case " << i;
         EXPECT_EQ(settings.timeline_entry_count, cases[i].timeline) << "case " << i;
         EXPECT_EQ(stored("RequestsPerDay"), RegValue::dword(static_cast<std::uint32_t>(cases[i].requests)))
@@ -54,7 +54,7 @@ TEST_F(RegistryStoreTest, StoredNumbersAreCorrectedAndWrittenBack) {
 }
 
 TEST_F(RegistryStoreTest, RecordSurvivesSaveAndLoad) {
-    const AppSettings settings = testing::sample_settings();
+    const settings::AppSettings settings = testing::sample_settings();
     store().save(settings);
     EXPECT_EQ(store().load(), settings);
     EXPECT_EQ(stored("TimelineEntryCount"), RegValue::dword(100));

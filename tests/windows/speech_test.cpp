@@ -31,7 +31,7 @@ protected:
 
 TEST_F(WineSpeechTest, AFailedSpeechObjectReportsWhereAndWhy) {
     try {
-        open_system_speech_engine()->speak(std::string(app::SOUND_ANNOUNCEMENT_TEXT));
+        open_system_speech_engine()->speak(std::string(core::SOUND_ANNOUNCEMENT_TEXT));
         FAIL() << "Wine spoke";
     } catch (const SpeechError& error) {
         EXPECT_STREQ(error.what(), wine_failure);
@@ -62,7 +62,7 @@ TEST_F(WineSpeechTest, TheAnnouncerLogsTheFailureAndBeepsInstead) {
     const testing::LogTail log;
     auto engine = std::make_shared<NotingEngine>();
     auto announcer = std::make_shared<notify::Announcer>(engine);
-    announcer->speak_async(std::string(app::SOUND_ANNOUNCEMENT_TEXT));
+    announcer->speak_async(std::string(core::SOUND_ANNOUNCEMENT_TEXT));
     ASSERT_TRUE(testing::finishes_within(60s, [announcer] { announcer->wait_until_quiet(); }));
 
     EXPECT_TRUE(log.logged("WARNING", std::string("Sprachausgabe fehlgeschlagen | fehler=") + wine_failure))

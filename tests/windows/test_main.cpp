@@ -18,8 +18,8 @@ int main(int argc, char** argv) {
         std::filesystem::temp_directory_path() /
         ("tevlo-windows-tests-" + std::to_string(tevlo::platform::process_id()));
     _wputenv_s(L"LOCALAPPDATA", data.c_str());
-    tevlo::app::set_thread_name("MainThread");
-    tevlo::app::get_logger();
+    tevlo::core::set_thread_name("MainThread");
+    tevlo::core::get_logger();
 
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

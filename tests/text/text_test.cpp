@@ -1,4 +1,4 @@
-#include "news/text.h"
+#include "text/text.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tevlo::news {
+namespace tevlo::text {
 namespace {
 
 TEST(TextHelpers, UnicodeSpaceCoversWhiteSpaceAndFileSeparators) {
@@ -341,4 +341,4 @@ TEST(SameSite, HostAndPortMustMatch) {
 }
 
 }  // namespace
-}  // namespace tevlo::news
+}  // namespace tevlo::text

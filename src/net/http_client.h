@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace tevlo::news {
+namespace tevlo::net {
 
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
@@ -73,4 +73,4 @@ private:
     std::unique_ptr<Session> session_;
 };
 
-}  // namespace tevlo::news
+}  // namespace tevlo::net

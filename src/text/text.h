@@ -17,7 +17,7 @@ class RegexMatcher;
 class RegexPattern;
 U_NAMESPACE_END
 
-namespace tevlo::news {
+namespace tevlo::text {
 
 // Unicode White_Space plus the separators U+001C..U+001F, so the no-break
 // space counts as whitespace.
@@ -27,6 +27,18 @@ bool is_unicode_space(char32_t c);
 std::string trim(std::string_view text);
 // The text with every ill-formed UTF-8 sequence replaced by U+FFFD.
 std::string valid_utf8(std::string_view bytes);
+
+// The trimmed text under `key` of a stored map. A missing key, a value that is
+// not a string, or a map that is not an object gives the empty text: the
+// program itself only ever stores strings there.
+template <class Json>
+std::string _text_member(const Json& map, const char* key) {
+    const auto found = map.find(key);
+    if (found == map.end() || !found->is_string()) {
+        return {};
+    }
+    return trim(found->template get_ref<const std::string&>());
+}
 
 // Splits at runs of whitespace and joins the pieces with single blanks, which
 // also trims.
@@ -152,4 +164,4 @@ private:
 // exits and destroys its statics.
 const Regex& static_regex(std::string_view pattern, Regex::Flags flags = Regex::NoFlags);
 
-}  // namespace tevlo::news
+}  // namespace tevlo::text

@@ -1,11 +1,11 @@
 // The ASCII-only helpers of news/text.h: they need neither ICU nor libcurl,
 // so the Windows suite builds them as they are.
 
-#include "news/text.h"
+#include "text/text.h"
 
 #include <algorithm>
 
-namespace tevlo::news {
+namespace tevlo::text {
 
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -19,4 +19,4 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
     return std::ranges::equal(a, b, {}, ascii_lower, ascii_lower);
 }
 
-}  // namespace tevlo::news
+}  // namespace tevlo::text

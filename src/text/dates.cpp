@@ -1,8 +1,6 @@
-#include "news/datetime_parse.h"
+#include "text/dates.h"
 
-#include "core/json_text.h"
-#include "news/html.h"
-#include "news/text.h"
+#include "text/text.h"
 #include "platform/local_time.h"
 
 #include <unicode/uchar.h>
@@ -14,7 +12,7 @@
 #include <cstdlib>
 #include <ctime>
 
-namespace tevlo::news {
+namespace tevlo::text {
 namespace {
 
 namespace chrono = std::chrono;
@@ -447,10 +445,6 @@ bool _has_explicit_datetime(std::string_view published_iso, std::string_view pub
     return parsed && (parsed->time.hour != 0 || parsed->time.minute != 0 || parsed->time.second != 0);
 }
 
-bool _has_explicit_publication_time(const Article& article) {
-    return _has_explicit_datetime(article.published_iso, article.published_text);
-}
-
 std::vector<std::string> _iter_json_ld_values(const nlohmann::json& payload, std::string_view key) {
     return json_ld_values(payload, key);
 }
@@ -459,52 +453,4 @@ std::vector<std::string> _iter_json_ld_values(const nlohmann::ordered_json& payl
     return json_ld_values(payload, key);
 }
 
-namespace {
-
-// The first readable time among the first matches of each meta selector, else
-// the first readable JSON-LD value under `json_ld_key`.
-DateTimePair declared_page_time(std::string_view html, std::initializer_list<std::string_view> meta_selectors,
-                                std::string_view json_ld_key) {
-    const html::Document page(html);
-    for (const std::string_view selector : meta_selectors) {
-        if (const auto meta = page.select_first(selector)) {
-            if (DateTimePair found = _parse_iso_datetime_value(meta->attr("content")); !found.iso.empty()) {
-                return found;
-            }
-        }
-    }
-    for (const html::Element& script : page.select(R"(script[type="application/ld+json"])")) {
-        const std::string data = script.inner_text();
-        if (trim(data).empty()) {
-            continue;
-        }
-        const auto payload = app::parse_json_bounded(data);
-        if (!payload) {
-            continue;
-        }
-        for (const std::string& value : _iter_json_ld_values(*payload, json_ld_key)) {
-            if (DateTimePair found = _parse_iso_datetime_value(value); !found.iso.empty()) {
-                return found;
-            }
-        }
-    }
-    return {};
-}
-
-}  // namespace
-
-DateTimePair _extract_publication_datetime_from_html(std::string_view html) {
-    return declared_page_time(html,
-                              {R"(meta[property="article:published_time"])", R"(meta[name="article:published_time"])",
-                               R"(meta[itemprop="datePublished"])", R"(meta[property="og:article:published_time"])"},
-                              "datePublished");
-}
-
-DateTimePair _extract_modified_datetime_from_html(std::string_view html) {
-    return declared_page_time(html,
-                              {R"(meta[property="article:modified_time"])", R"(meta[name="article:modified_time"])",
-                               R"(meta[itemprop="dateModified"])"},
-                              "dateModified");
-}
-
-}  // namespace tevlo::news
+}  // namespace tevlo::text

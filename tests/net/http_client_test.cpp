@@ -1,4 +1,4 @@
-#include "news/http_client.h"
+#include "net/http_client.h"
 
 #include "support/http_test_server.h"
 
@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-namespace tevlo::news {
+namespace tevlo::net {
 namespace {
 
 using std::chrono::milliseconds;
@@ -329,4 +329,4 @@ TEST_F(HttpClientTest, KeepsTheConnectionBetweenRequests) {
 }
 
 }  // namespace
-}  // namespace tevlo::news
+}  // namespace tevlo::net

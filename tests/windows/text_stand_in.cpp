@@ -1,13 +1,13 @@
-// The news layer's text functions need ICU, libcurl and OpenSSL, which have no
+// The text layer's functions need ICU, libcurl and OpenSSL, which have no
 // MinGW-w64 build here; the settings store and the records link against them.
 // These stand-ins cover what the Windows suite stores (ASCII whitespace) and
 // fail loudly for the rest, so no test can pass on them by accident.
 
-#include "news/text.h"
+#include "text/text.h"
 
 #include <stdexcept>
 
-namespace tevlo::news {
+namespace tevlo::text {
 
 namespace {
 
@@ -33,4 +33,4 @@ bool contains_whole_word(std::string_view, std::string_view) { not_here("contain
 std::string sha256_hex(std::string_view) { not_here("sha256_hex"); }
 std::string resolve_url(std::string_view, std::string_view) { not_here("resolve_url"); }
 
-}  // namespace tevlo::news
+}  // namespace tevlo::text

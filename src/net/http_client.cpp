@@ -1,6 +1,6 @@
-#include "news/http_client.h"
+#include "net/http_client.h"
 
-#include "news/text.h"
+#include "text/text.h"
 
 #include <curl/curl.h>
 #include <unicode/ucnv.h>
@@ -17,7 +17,7 @@
 #include <mutex>
 #include <new>
 
-namespace tevlo::news {
+namespace tevlo::net {
 namespace {
 
 constexpr std::string_view BLANKS = " \t\r\n";
@@ -35,7 +35,7 @@ std::string_view trim_blanks(std::string_view text) {
 
 HttpHeaders::const_iterator find_header(const HttpHeaders& headers, std::string_view name) {
     return std::ranges::find_if(headers,
-                                [name](const auto& header) { return equals_ignoring_ascii_case(header.first, name); });
+                                [name](const auto& header) { return text::equals_ignoring_ascii_case(header.first, name); });
 }
 
 // Labels that browsers read differently from ICU: pages declared as Latin-1 or
@@ -149,7 +149,7 @@ std::string_view charset_in(std::string_view text) {
 // A scan of the page's first bytes for a <meta> element naming a charset, as
 // browsers do before they parse.
 std::string meta_charset(std::string_view body) {
-    const std::string head = ascii_lowercase(body.substr(0, META_SCAN_BYTES));
+    const std::string head = text::ascii_lowercase(body.substr(0, META_SCAN_BYTES));
     const std::string_view text = head;
     for (std::size_t at = text.find("<meta"); at != std::string_view::npos; at = text.find("<meta", at + 1)) {
         const std::size_t end = text.find('>', at);
@@ -173,7 +173,7 @@ Converter converter_for(std::string_view& body, std::string_view content_type) {
     if (body.starts_with("\xFF\xFE") || body.starts_with("\xFE\xFF")) {
         return open_converter("UTF-16");
     }
-    if (Converter declared = open_label(charset_in(ascii_lowercase(content_type)))) {
+    if (Converter declared = open_label(charset_in(text::ascii_lowercase(content_type)))) {
         return declared;
     }
     // A <meta> element that could be read as ASCII cannot be in UTF-16 or UTF-32.
@@ -459,4 +459,4 @@ HttpResponse HttpClient::get(const std::string& url, const HttpHeaders& headers,
     return response;
 }
 
-}  // namespace tevlo::news
+}  // namespace tevlo::net

@@ -1,9 +1,8 @@
 #pragma once
 
-// Publication dates and times: German date texts and ISO 8601 values read into
-// one normal form, and the JSON-LD reading that page parsers build on.
-
-#include "news/records.h"
+// Dates and times: German date texts and ISO 8601 values read into one normal
+// form, the JSON-LD reading that page parsers build on, and the texts the
+// program writes for moments.
 
 #include <nlohmann/json.hpp>
 
@@ -16,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-namespace tevlo::news {
+namespace tevlo::text {
 
 // The normal form. `iso` is local time to the minute, YYYY-MM-DDTHH:MM; `text`
 // is "%d.%m.%Y" or "%d.%m.%Y %H:%M Uhr". Both empty: nothing found. Only `iso`
@@ -64,7 +63,6 @@ DateTimePair _sanitize_known_time(const nlohmann::ordered_json& value);
 // True when the time is exact to the minute: the display text shows a time,
 // or the ISO value has a time of day other than midnight.
 bool _has_explicit_datetime(std::string_view published_iso, std::string_view published_text = {});
-bool _has_explicit_publication_time(const Article& article);
 
 // Every string stored under a member named `key`, at any depth, depth-first in
 // document order. Document order needs ordered_json: nlohmann::json keeps
@@ -88,10 +86,4 @@ std::string format_display_second(std::chrono::local_seconds moment);
 // "20260605-140309", for file names.
 std::string format_file_stamp(std::chrono::local_seconds moment);
 
-// The publication or modification time a page declares in its meta elements
-// or its JSON-LD data; two empty texts when it declares none.
-DateTimePair _extract_publication_datetime_from_html(std::string_view html);
-DateTimePair _extract_modified_datetime_from_html(std::string_view html);
-
-
-}  // namespace tevlo::news
+}  // namespace tevlo::text

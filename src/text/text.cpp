@@ -1,4 +1,4 @@
-#include "news/text.h"
+#include "text/text.h"
 
 #include <curl/curl.h>
 #include <openssl/crypto.h>
@@ -17,7 +17,7 @@
 #include <memory>
 #include <stdexcept>
 
-namespace tevlo::news {
+namespace tevlo::text {
 namespace {
 
 // Ill-formed UTF-8 decodes to a negative value, which is never whitespace, so
@@ -400,4 +400,4 @@ const Regex& static_regex(std::string_view pattern, Regex::Flags flags) {
     return *new Regex(pattern, flags);
 }
 
-}  // namespace tevlo::news
+}  // namespace tevlo::text

@@ -1,4 +1,4 @@
-#include "news/datetime_parse.h"
+#include "text/dates.h"
 
 #include "core/json_text.h"
 
@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace tevlo::news {
+namespace tevlo::text {
 
 void PrintTo(const DateTimePair& pair, std::ostream* out) {
     *out << "{\"" << pair.iso << "\", \"" << pair.text << "\"}";
@@ -269,17 +269,10 @@ TEST(DateExplicit, ExactToTheMinute) {
         EXPECT_EQ(_has_explicit_datetime(c.iso, c.text), c.explicit_time) << c.iso << " / " << c.text;
     }
     EXPECT_FALSE(_has_explicit_datetime("2024-05-01T00:00"));
-
-    Article article;
-    article.published_text = "01.05.2024";
-    article.published_iso = "2024-05-01T00:00";
-    EXPECT_FALSE(_has_explicit_publication_time(article));
-    article.published_iso = "2024-05-01T10:30";
-    EXPECT_TRUE(_has_explicit_publication_time(article));
 }
 
 TEST(DateJsonLd, ValuesInDocumentOrder) {
-    const std::optional<nlohmann::ordered_json> page = app::parse_json_bounded(R"({
+    const std::optional<nlohmann::ordered_json> page = core::parse_json_bounded(R"({
         "@context": "https://schema.org",
         "@graph": [
             {"@type": "WebPage", "datePublished": "2024-05-01T08:00:00+02:00"},
@@ -336,43 +329,5 @@ TEST(DateJsonLd, DeepNestingNeedsNoCallStack) {
     EXPECT_EQ(_iter_json_ld_values(root, "datePublished"), (std::vector<std::string>{"tief", "oben"}));
 }
 
-
-TEST(DatePageTimes, MetaElementsBeforeJsonLd) {
-    struct Case {
-        std::string head;
-        DateTimePair published;
-        DateTimePair modified;
-    };
-    const std::string json_ld = R"(<script type="application/ld+json">{"@graph": [{"@type": "WebPage"},
-        {"@type": "NewsArticle", "datePublished": "2024-05-03T07:00:00+02:00",
-         "dateModified": "2024-05-04T07:00:00+02:00"}]}</script>)";
-    const std::vector<Case> cases = {
-        {R"(<meta property="article:published_time" content="2024-05-01T08:00:00+00:00">)" + json_ld,
-         {"2024-05-01T10:00", "01.05.2024 10:00 Uhr"},
-         {"2024-05-04T07:00", "04.05.2024 07:00 Uhr"}},
-        // An unreadable first match moves on to the next selector, not to the next element.
-        {R"(<meta property="article:published_time" content="kaputt">
-            <meta property="article:published_time" content="2024-05-01T08:00:00+00:00">
-            <meta itemprop="datePublished" content="2024-05-02">
-            <meta property="article:modified_time" content="">
-            <meta name="article:modified_time" content="2024-05-05T12:00">)",
-         {"2024-05-02T00:00", "02.05.2024 00:00 Uhr"},
-         {"2024-05-05T12:00", "05.05.2024 12:00 Uhr"}},
-        {R"(<script type="application/ld+json">{"datePublished": </script>
-            <script type="application/ld+json">  </script>)" + json_ld,
-         {"2024-05-03T07:00", "03.05.2024 07:00 Uhr"},
-         {"2024-05-04T07:00", "04.05.2024 07:00 Uhr"}},
-        {R"(<meta property="og:article:published_time" content="2024-05-06T06:06">)",
-         {"2024-05-06T06:06", "06.05.2024 06:06 Uhr"},
-         {}},
-        {"<title>Ohne Zeit</title>", {}, {}},
-    };
-    for (const Case& c : cases) {
-        const std::string html = "<html><head>" + c.head + "</head><body><p>Text</p></body></html>";
-        EXPECT_EQ(_extract_publication_datetime_from_html(html), c.published) << c.head;
-        EXPECT_EQ(_extract_modified_datetime_from_html(html), c.modified) << c.head;
-    }
-}
-
 }  // namespace
-}  // namespace tevlo::news
+}  // namespace tevlo::text
