@@ -82,9 +82,9 @@ void TevloNewsWatcherApp::_start_check(bool manual) {
         std::copy_if(list.begin(), list.end(), std::back_inserter(copies), [](const auto& entry) { return !entry.archived; });
         return copies;
     };
-    request.cached_articles = current(settings.articles);
-    request.cached_comments = current(settings.comments);
-    request.cached_service_entries = current(settings.service_entries);
+    request.cached_articles = current(settings.entries.articles);
+    request.cached_comments = current(settings.entries.comments);
+    request.cached_service_entries = current(settings.entries.service_entries);
     request.known_entry_times_path = _entry_times_path;
 
     std::thread([this, queue = _ui_queue, fetch = fetch_, request = std::move(request), manual] {
@@ -114,8 +114,8 @@ void TevloNewsWatcherApp::_apply_fetch_result(news::NewsFetchResult result, bool
                                  result.pages_left_unread, news::CHECK_DEADLINE_SECONDS);
         }
         checks::MergedEntries merged =
-            checks::merge_fetch_result(_entry_lists(), std::move(result), settings.active_timeline_topics, now);
-        _set_entry_lists(std::move(merged.lists));
+            checks::merge_fetch_result(settings.entries, std::move(result), settings.active_timeline_topics, now);
+        settings.entries = std::move(merged.lists);
         _enforce_archive_limit_in_settings();
         _maybe_write_local_entry_times();
         if (!etag.empty()) {
@@ -132,8 +132,8 @@ void TevloNewsWatcherApp::_apply_fetch_result(news::NewsFetchResult result, bool
         core::get_logger().info(
             "Abruf abgeschlossen | manuell=%s | status=%s | artikel=%s | neue_artikel=%s | kommentare=%s | "
             "neue_kommentare=%s | service=%s | neue_service=%s | not_modified=%s",
-            manual, to_string(_last_health_state), settings.articles.size(), counts.articles, settings.comments.size(),
-            counts.comments, settings.service_entries.size(), counts.service_entries, not_modified);
+            manual, to_string(_last_health_state), settings.entries.articles.size(), counts.articles, settings.entries.comments.size(),
+            counts.comments, settings.entries.service_entries.size(), counts.service_entries, not_modified);
         if (!settings.install_stat_sent) {
             _queue_install_stat_ping();
         }

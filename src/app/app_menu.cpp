@@ -19,11 +19,8 @@ std::vector<notify::TrayMenuItem> TevloNewsWatcherApp::_build_menu() {
 }
 
 int TevloNewsWatcherApp::_monitored_entry_count() {
-    int count = 0;
-    _with_entry_lists([this, &count](news::EntryLists& lists) {
-        count = static_cast<int>(headlines::_all_timeline_entries(lists, settings.active_timeline_topics).size());
-    });
-    return count;
+    return static_cast<int>(
+        headlines::_all_timeline_entries(settings.entries, settings.active_timeline_topics).size());
 }
 
 void TevloNewsWatcherApp::_on_menu_choice(notify::MenuChoice choice) {

@@ -4,26 +4,18 @@
 #include "core/app_logging.h"
 #include "core/paths.h"
 #include "platform/known_folders.h"
+#include "report/mail_routes.h"
 #include "report/registry_snapshot.h"
 #include "report/report_files.h"
 #include "report/support_mail.h"
 #include "ui/progress_dialog.h"
 #include "ui/qt_text.h"
 
-#include <array>
-#include <functional>
 #include <optional>
 
 namespace tevlo::app {
 
 namespace {
-
-// On Windows the mail system's own call; elsewhere the desktop's mail helper.
-#ifdef _WIN32
-constexpr std::string_view COMPOSE_ROUTE = "mapi";
-#else
-constexpr std::string_view COMPOSE_ROUTE = "xdg-email";
-#endif
 
 constexpr std::string_view REPORT_QUESTION =
     "Es wird jetzt ein Fehlerbericht vorbereitet.\n"
@@ -65,7 +57,7 @@ void TevloNewsWatcherApp::report_issue() {
         return;
     }
     std::filesystem::path zip_path;
-    std::string route = "manuell";
+    std::string route(report::MANUAL_ROUTE);
     std::optional<std::string> failure;
     {
         // The progress window lets redraws through; tray commands and outcomes
@@ -86,18 +78,8 @@ void TevloNewsWatcherApp::report_issue() {
                 progress.step(QStringLiteral("Mailprogramm wird vorbereitet ..."), 3);
                 progress.finish();
             }
-            const std::array<std::pair<std::string_view, std::function<bool()>>, 4> routes = {{
-                {"eml", [&] { return _open_email_draft(draft_path); }},
-                {"thunderbird", [&] { return _open_support_mail_with_thunderbird(zip_path); }},
-                {COMPOSE_ROUTE, [&] { return _send_support_mail_with_attachment(zip_path); }},
-                {"mailto", [&] { return _open_support_mail_fallback(zip_path); }},
-            }};
-            for (const auto& [name, open] : routes) {
-                if (open()) {
-                    route = name;
-                    break;
-                }
-            }
+            route = report::open_support_mail(
+                *shell_, {.to = std::string(core::SUPPORT_EMAIL()), .draft = draft_path, .attachment = zip_path});
             core::get_logger().info("Fehlerbericht erstellt | pfad=%s | mailclient=%s", platform::path_to_utf8(zip_path),
                               route);
             remove_old_reports(zip_path.parent_path());
@@ -114,7 +96,7 @@ void TevloNewsWatcherApp::report_issue() {
         prompts_->show_error("Der Fehlerbericht konnte nicht erstellt werden.\n" + *failure);
         return;
     }
-    if (route == "manuell") {
+    if (route == report::MANUAL_ROUTE) {
         prompts_->show_warning("Es konnte kein E-Mail-Programm automatisch geöffnet werden.\n\n"
                                "Bitte erstellen Sie die E-Mail manuell und hängen Sie die ZIP-Datei an.\n\n"
                                "ZIP-Datei:\n" +
@@ -153,41 +135,6 @@ std::filesystem::path TevloNewsWatcherApp::_create_support_mail_draft(const std:
                                           .body = report::support_mail_body_text(),
                                           .attachment = attachment_path});
     return draft_path;
-}
-
-bool TevloNewsWatcherApp::_open_email_draft(const std::filesystem::path& draft_path) {
-    return shell_->open_file(draft_path);
-}
-
-std::optional<std::filesystem::path> TevloNewsWatcherApp::_find_thunderbird_executable() {
-    return shell_->find_thunderbird();
-}
-
-bool TevloNewsWatcherApp::_open_support_mail_with_thunderbird(const std::filesystem::path& attachment_path) {
-    const std::optional<std::filesystem::path> program = _find_thunderbird_executable();
-    if (!program) {
-        return false;
-    }
-    return shell_->start_program(
-        *program, {"-compose", report::compose_argument(core::SUPPORT_EMAIL(), report::support_mail_subject(),
-                                                        report::support_mail_body_text(), attachment_path)});
-}
-
-bool TevloNewsWatcherApp::_send_support_mail_with_attachment(const std::filesystem::path& attachment_path) {
-    return shell_->compose_mail({.to = std::string(core::SUPPORT_EMAIL()),
-                                 .subject = report::support_mail_subject(),
-                                 .body = report::support_mail_body_text(),
-                                 .attachment = attachment_path});
-}
-
-bool TevloNewsWatcherApp::_open_mailto(const std::string& address, const std::string& subject,
-                                       const std::string& body) {
-    return shell_->open_link(report::mailto_link(address, subject, body));
-}
-
-bool TevloNewsWatcherApp::_open_support_mail_fallback(const std::filesystem::path& attachment_path) {
-    return _open_mailto(std::string(core::SUPPORT_EMAIL()), report::support_mail_subject(),
-                        report::mailto_body_text(attachment_path));
 }
 
 }  // namespace tevlo::app

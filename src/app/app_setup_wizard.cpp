@@ -1,4 +1,4 @@
-// The application object's set-up wizard: what it shows, saving and closing.
+// What the set-up wizard shows of the settings, and what saving it changes.
 
 #include "app/tevlo_news_watcher.h"
 #include "core/app_logging.h"
@@ -33,28 +33,7 @@ void TevloNewsWatcherApp::_show_setup_wizard_if_needed() {
     }
 }
 
-void TevloNewsWatcherApp::show_setup_wizard(bool automatic) {
-    if (_setup_wizard_window) {
-        _setup_wizard_window->show_and_raise();
-        return;
-    }
-    _setup_wizard_automatic = automatic;
-    // Both run from the queue, so the window is never destroyed inside its
-    // own button's click.
-    _setup_wizard_window = std::make_unique<ui::SetupWizardWindow>(
-        _setup_wizard_values(),
-        ui::SetupWizardActions{
-            .save =
-                [this](const ui::SetupWizardValues& values) {
-                    _queue_ui([this, values] { _save_setup_wizard(values); });
-                },
-            .close = [this] { _queue_ui([this] { _close_setup_wizard(); }); },
-        },
-        _window_icon_photo, &root);
-    _apply_window_icon(_setup_wizard_window.get());
-    core::get_logger().info("Ersteinrichtung geöffnet | automatisch=%s", automatic);
-    _setup_wizard_window->show_and_raise();
-}
+void TevloNewsWatcherApp::show_setup_wizard(bool automatic) { setup_wizard_.show_setup_wizard(automatic); }
 
 ui::SetupWizardValues TevloNewsWatcherApp::_setup_wizard_values() const {
     return {
@@ -66,11 +45,7 @@ ui::SetupWizardValues TevloNewsWatcherApp::_setup_wizard_values() const {
     };
 }
 
-void TevloNewsWatcherApp::_save_setup_wizard(const ui::SetupWizardValues& values) {
-    // A second click may have been queued before the first one closed the window.
-    if (!_setup_wizard_window) {
-        return;
-    }
+bool TevloNewsWatcherApp::_save_setup_wizard(const ui::SetupWizardValues& values) {
     settings.is_active = values.is_active;
     settings.autostart_enabled = values.autostart_enabled;
     try {
@@ -78,7 +53,7 @@ void TevloNewsWatcherApp::_save_setup_wizard(const ui::SetupWizardValues& values
     } catch (const std::exception& error) {
         // The window stays open, so the user can try again or close it.
         core::get_logger().warning("Ersteinrichtung: Autostart konnte nicht gesetzt werden | fehler=%s", error.what());
-        return;
+        return false;
     }
     settings.sound_enabled = values.sound_enabled;
     settings.requests_per_day = settings::sanitize_requests_per_day(
@@ -86,29 +61,18 @@ void TevloNewsWatcherApp::_save_setup_wizard(const ui::SetupWizardValues& values
     settings.active_timeline_topics = values.active_topics;
     settings.setup_wizard_completed = true;
     core::get_logger().info("Ersteinrichtung gespeichert | aktiv=%s | autostart=%s | sound=%s | abfragen=%s | ressorts=%s",
-                      settings.is_active, settings.autostart_enabled, settings.sound_enabled,
-                      _effective_requests_per_day(), topic_keys(settings.active_timeline_topics));
+                            settings.is_active, settings.autostart_enabled, settings.sound_enabled,
+                            _effective_requests_per_day(), topic_keys(settings.active_timeline_topics));
     _schedule_next_check(false);
     _refresh_visual_state();
-    _forget_setup_wizard();
+    return true;
 }
 
-void TevloNewsWatcherApp::_close_setup_wizard() {
-    if (!_setup_wizard_window) {
-        return;
-    }
-    // Closing the window that came by itself counts as done, so it does not
-    // come back at every start; a window opened from the menu changes nothing.
-    if (_setup_wizard_automatic && !settings.setup_wizard_completed) {
+void TevloNewsWatcherApp::_close_automatic_setup_wizard() {
+    if (!settings.setup_wizard_completed) {
         settings.setup_wizard_completed = true;
         _save_settings_logged();
     }
-    _forget_setup_wizard();
-}
-
-void TevloNewsWatcherApp::_forget_setup_wizard() {
-    _setup_wizard_window.reset();
-    _setup_wizard_automatic = false;
 }
 
 }  // namespace tevlo::app

@@ -13,8 +13,8 @@ namespace tevlo::app {
 void TevloNewsWatcherApp::show_headlines_window() {
     _suppress_sound_reminder_on_user_action();
     if (!_headlines_window) {
-        _headlines_bridge = std::make_unique<HeadlinesBridge>(*this);
-        _headlines_window = std::make_unique<ui::HeadlinesWindow>(*_headlines_bridge, _window_icon_photo, &root);
+        headlines_bridge_ = std::make_unique<HeadlinesBridge>(*this);
+        _headlines_window = std::make_unique<ui::HeadlinesWindow>(*headlines_bridge_, _window_icon_photo, &root);
         _apply_window_icon(_headlines_window.get());
     }
     _render_headlines();
@@ -30,9 +30,7 @@ void TevloNewsWatcherApp::_show_headlines_window_after_start() {
                                core::current_error_text());
     }
     // The set-up asks first: a wizard still open stays in front of the list.
-    if (_setup_wizard_window) {
-        _setup_wizard_window->show_and_raise();
-    }
+    setup_wizard_.raise_if_open();
 }
 
 void TevloNewsWatcherApp::_render_headlines() {
@@ -42,7 +40,7 @@ void TevloNewsWatcherApp::_render_headlines() {
 }
 
 void TevloNewsWatcherApp::_open_timeline_entry(const headlines::EntrySource& source) {
-    if (headlines::_open_timeline_entry(source, *_headlines_bridge)) {
+    if (headlines::_open_timeline_entry(source, *headlines_bridge_)) {
         _refresh_visual_state();
     }
 }
@@ -66,10 +64,8 @@ void TevloNewsWatcherApp::mark_all_articles_read() { _set_all_items_read_state(t
 void TevloNewsWatcherApp::mark_all_articles_unread() { _set_all_items_read_state(false); }
 
 void TevloNewsWatcherApp::_set_all_items_read_state(bool read) {
-    headlines::MarkAllResult result;
-    _with_entry_lists([this, read, &result](news::EntryLists& lists) {
-        result = headlines::_set_all_items_read_state(lists, read, _effective_sound_enabled());
-    });
+    const headlines::MarkAllResult result =
+        headlines::_set_all_items_read_state(settings.entries, read, _effective_sound_enabled());
     if (!result.changed) {
         return;
     }
@@ -79,22 +75,6 @@ void TevloNewsWatcherApp::_set_all_items_read_state(bool read) {
         _announce_unread_items_async();
         _queue_sound_reminder_if_needed(true);
     }
-}
-
-void TevloNewsWatcherApp::_with_entry_lists(const std::function<void(news::EntryLists&)>& work) {
-    news::EntryLists lists{std::move(settings.articles), std::move(settings.comments),
-                           std::move(settings.service_entries)};
-    // Moved back even when the work fails; the records keep their addresses.
-    struct Return {
-        settings::AppSettings& settings;
-        news::EntryLists& lists;
-        ~Return() {
-            settings.articles = std::move(lists.articles);
-            settings.comments = std::move(lists.comments);
-            settings.service_entries = std::move(lists.service_entries);
-        }
-    } give_back{settings, lists};
-    work(lists);
 }
 
 }  // namespace tevlo::app

@@ -58,7 +58,7 @@ void TevloNewsWatcherApp::_update_tray() {
 }
 
 notify::UnreadCounts TevloNewsWatcherApp::_unread_counts() const {
-    const news::EntryLists lists = _entry_lists();
+    const news::EntryLists& lists = settings.entries;
     const auto& topics = settings.active_timeline_topics;
     return {
         .articles = headlines::_article_unread_count(lists, topics),

@@ -24,11 +24,9 @@ public:
         content.last_check_text = app_._headlines_last_check_var;
         const core::TopicSet& topics = app_.settings.active_timeline_topics;
         content.any_topic_active = !topics.empty();
-        app_._with_entry_lists([&](news::EntryLists& lists) {
-            content.view = headlines::headlines_view(lists, topics, archive_shown, search_text,
-                                                     app_._effective_timeline_entry_count());
-            content.tiles = headlines::timeline_filter_tiles(lists, topics, core::site());
-        });
+        content.view = headlines::headlines_view(app_.settings.entries, topics, archive_shown, search_text,
+                                                 app_._effective_timeline_entry_count());
+        content.tiles = headlines::timeline_filter_tiles(app_.settings.entries, topics, core::site());
         return content;
     }
     bool take_scroll_to_top() override { return std::exchange(app_._headlines_scroll_top_next, false); }
@@ -59,9 +57,9 @@ public:
 private:
     // Whether the record lies in the settings' lists as they are now.
     bool stored(std::monostate) const { return false; }
-    bool stored(const news::Article* record) const { return holds(app_.settings.articles, record); }
-    bool stored(const news::RecentComment* record) const { return holds(app_.settings.comments, record); }
-    bool stored(const news::ServiceEntry* record) const { return holds(app_.settings.service_entries, record); }
+    bool stored(const news::Article* record) const { return holds(app_.settings.entries.articles, record); }
+    bool stored(const news::RecentComment* record) const { return holds(app_.settings.entries.comments, record); }
+    bool stored(const news::ServiceEntry* record) const { return holds(app_.settings.entries.service_entries, record); }
     template <class Record>
     static bool holds(const std::vector<Record>& list, const Record* record) {
         const std::less<const Record*> before;

@@ -12,8 +12,6 @@
 #include "ui/qt_timer_service.h"
 #include "ui/qt_user_prompts.h"
 #include "ui/setup_wizard_window.h"
-#include "ui/text_window.h"
-#include "ui/update_center_window.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -54,8 +52,8 @@ QIcon draw_window_icon(const std::filesystem::path& icon_source) {
 }  // namespace
 
 TevloNewsWatcherApp::TevloNewsWatcherApp(AppServices services)
-    : _icon_source(core::_resource_path("tevlo-umriss.png")),
-      _window_icon_photo(draw_window_icon(_icon_source)),
+    : icon_source_(core::_resource_path("tevlo-umriss.png")),
+      _window_icon_photo(draw_window_icon(icon_source_)),
       registry(std::move(services.hive)),
       settings(registry.load()),
       timers_(std::move(services.timers)),
@@ -71,9 +69,21 @@ TevloNewsWatcherApp::TevloNewsWatcherApp(AppServices services)
           *timers_, *clock_, [this] { return _something_unread(); }, [this] { return _effective_sound_enabled(); },
           [this] { _announce_unread_items_async(); }),
       blinker_(*timers_, core::TRAY_BLINK_INTERVAL_MS, [this] { icon->show_colour(_current_tray_color()); }),
-      updates_(std::move(services.check_for_updates), [this, queue = _ui_queue](updates::UpdateOutcome outcome) {
-          queue->push([this, outcome = std::move(outcome)] { _apply_update_check_result(outcome); });
-      }) {
+      support_windows_(_window_kit(), _ui_queue,
+                       {.diagnostics_text = [this] { return _diagnostics_status_text(); },
+                        .repair_autostart = [this] { _repair_autostart_from_diagnostics(); },
+                        .report_issue = [this] { report_issue(); }}),
+      info_dialogs_(_window_kit()),
+      setup_wizard_(_window_kit(),
+                    {.values = [this] { return _setup_wizard_values(); },
+                     .save = [this](const ui::SetupWizardValues& values) { return _save_setup_wizard(values); },
+                     .closed_after_automatic_opening = [this] { _close_automatic_setup_wizard(); },
+                     .queue = [this](core::UiQueue::Task task) { _queue_ui(std::move(task)); }}),
+      update_center_(std::move(services.check_for_updates), settings, *prompts_, _ui_queue, _window_kit(),
+                     {.now = [this] { return _now_seconds(); },
+                      .save_settings = [this] { _save_settings_logged(); },
+                      .open_url = [this](const std::string& url) { _open_url(url); },
+                      .show_release_notes = [this] { show_release_notes_dialog(); }}) {
     // The root window is never shown; it only parents the windows opened later
     // and, like them, is hidden rather than destroyed when closed.
     root.setWindowTitle(ui::qt_text(core::APP_NAME));
@@ -108,7 +118,7 @@ TevloNewsWatcherApp::TevloNewsWatcherApp(AppServices services)
     _sync_entry_times_at_start();
     icon = std::make_unique<ui::TrayIcon>(
         core::APP_SLUG,
-        [this](std::string_view colour) { return ui::create_tevlo_icon(_icon_source, colour); },
+        [this](std::string_view colour) { return ui::create_tevlo_icon(icon_source_, colour); },
         [this](notify::MenuChoice choice) { _on_menu_choice(choice); });
     _update_tray();
     try {
@@ -199,7 +209,7 @@ void TevloNewsWatcherApp::quit_app() {
     }
     // The update check's outcome is not needed; a download ends now, and a
     // versions text being read is left to its thread.
-    updates_.stop();
+    update_center_.stop();
     core::get_logger().info("App beendet");
     icon->stop();
     // Not QCoreApplication::quit: it first asks every window to close, and
@@ -244,11 +254,6 @@ int TevloNewsWatcherApp::_effective_timeline_entry_count() const {
 
 bool TevloNewsWatcherApp::_effective_sound_enabled() const { return settings.sound_enabled; }
 
-void TevloNewsWatcherApp::_apply_window_icon(QWidget* window) {
-    window->setWindowIcon(_window_icon_photo);
-    QApplication::setWindowIcon(_window_icon_photo);
-}
-
 void TevloNewsWatcherApp::_open_url(const std::string& url) {
     const std::string address = text::trim(url);
     if (!text::is_web_address(address) || !QUrl(ui::qt_text(address), QUrl::StrictMode).isValid()) {
@@ -266,16 +271,6 @@ void TevloNewsWatcherApp::_schedule_ui(int delay_ms, core::UiQueue::Task task) {
 
 std::chrono::local_seconds TevloNewsWatcherApp::_now_seconds() const {
     return std::chrono::floor<std::chrono::seconds>(clock_->now());
-}
-
-news::EntryLists TevloNewsWatcherApp::_entry_lists() const {
-    return {settings.articles, settings.comments, settings.service_entries};
-}
-
-void TevloNewsWatcherApp::_set_entry_lists(news::EntryLists lists) {
-    settings.articles = std::move(lists.articles);
-    settings.comments = std::move(lists.comments);
-    settings.service_entries = std::move(lists.service_entries);
 }
 
 }  // namespace tevlo::app

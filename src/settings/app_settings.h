@@ -21,9 +21,7 @@ struct AppSettings {
     int requests_per_day = core::DEFAULT_REQUESTS_PER_DAY;
     int timeline_entry_count = core::DEFAULT_TIMELINE_ENTRY_COUNT;
     core::TopicSet active_timeline_topics{core::DEFAULT_ACTIVE_TIMELINE_TOPICS.begin(), core::DEFAULT_ACTIVE_TIMELINE_TOPICS.end()};
-    std::vector<news::Article> articles;
-    std::vector<news::RecentComment> comments;
-    std::vector<news::ServiceEntry> service_entries;
+    news::EntryLists entries;
     std::string last_check_iso;
     bool install_stat_sent = false;
     std::string news_etag;

@@ -100,10 +100,10 @@ AppSettings RegistryStore::load() {
         ~Forget() { loaded.reset(); }
     } forget{loaded_};
     AppSettings settings;
-    settings.articles = records_from_json<news::Article>(_read_text(names::articles));
-    settings.comments = records_from_json<news::RecentComment>(_read_text(names::comments));
-    settings.service_entries = records_from_json<news::ServiceEntry>(_read_text(names::service_entries));
-    std::erase_if(settings.service_entries, news::is_spurious_meeting_entry);
+    settings.entries.articles = records_from_json<news::Article>(_read_text(names::articles));
+    settings.entries.comments = records_from_json<news::RecentComment>(_read_text(names::comments));
+    settings.entries.service_entries = records_from_json<news::ServiceEntry>(_read_text(names::service_entries));
+    std::erase_if(settings.entries.service_entries, news::is_spurious_meeting_entry);
 
     settings.active_timeline_topics = sanitize_active_timeline_topics(_read_text(names::active_timeline_topics));
 
@@ -164,10 +164,10 @@ void RegistryStore::save(const AppSettings& settings) {
         {std::string(names::requests_per_day), number(settings.requests_per_day)},
         {std::string(names::timeline_entry_count), number(settings.timeline_entry_count)},
         {std::string(names::active_timeline_topics), RegValue::text(active_topics_json(settings.active_timeline_topics))},
-        {std::string(names::articles), RegValue::text(current_records_json(settings.articles, keep_all))},
-        {std::string(names::comments), RegValue::text(current_records_json(settings.comments, keep_all))},
+        {std::string(names::articles), RegValue::text(current_records_json(settings.entries.articles, keep_all))},
+        {std::string(names::comments), RegValue::text(current_records_json(settings.entries.comments, keep_all))},
         {std::string(names::service_entries),
-         RegValue::text(current_records_json(settings.service_entries, not_spurious))},
+         RegValue::text(current_records_json(settings.entries.service_entries, not_spurious))},
         {std::string(names::last_check_iso), RegValue::text(settings.last_check_iso)},
         {std::string(names::install_stat_sent), flag(settings.install_stat_sent)},
         {std::string(names::news_etag), RegValue::text(settings.news_etag)},

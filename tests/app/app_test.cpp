@@ -27,14 +27,14 @@ using testing::last_record;
 TEST_F(AppTest, WorkQueuedBeforeStartRunsInTheFirstDrainAndAFailureDoesNotStopIt) {
     auto app = make_app();
     std::vector<std::string> ran;
-    app->_queue_ui([&] { ran.push_back("vor dem Start"); });
-    app->_queue_ui([] { throw std::runtime_error("kaputt"); });
-    app->_queue_ui([&] {
+    AppProbe(*app).queue_ui([&] { ran.push_back("vor dem Start"); });
+    AppProbe(*app).queue_ui([] { throw std::runtime_error("kaputt"); });
+    AppProbe(*app).queue_ui([&] {
         ran.push_back("danach");
         AppProbe(*app).settings().requests_per_day = 45;
         app->quit_app();
     });
-    app->_queue_ui([&] { ran.push_back("nach dem Beenden eingereiht"); });
+    AppProbe(*app).queue_ui([&] { ran.push_back("nach dem Beenden eingereiht"); });
     app->start(false);
 
     EXPECT_EQ(ran, (std::vector<std::string>{"vor dem Start", "danach"})) << "what waits after quitting is dropped";
@@ -44,18 +44,18 @@ TEST_F(AppTest, WorkQueuedBeforeStartRunsInTheFirstDrainAndAFailureDoesNotStopIt
     EXPECT_EQ(last_record(text), " | INFO | MainThread | App beendet");
     EXPECT_EQ(stored("RequestsPerDay"), platform::RegValue::dword(45)) << "quitting saves the settings";
     bool ran_after_quitting = false;
-    app->_queue_ui([&] { ran_after_quitting = true; });
+    AppProbe(*app).queue_ui([&] { ran_after_quitting = true; });
     QCoreApplication::processEvents();
     EXPECT_FALSE(ran_after_quitting) << "nothing is drained after quitting";
 }
 
 TEST_F(AppTest, WorkQueuedByAnotherThreadWakesTheInterfaceThreadAndNothingTicksMeanwhile) {
     auto app = make_app();
-    app->_drain_ui_queue();
+    AppProbe(*app).drain_ui_queue();
     EXPECT_TRUE(timers->pending_delays().empty()) << "an empty queue keeps no timer";
     std::vector<int> ran;
     std::thread([&] {
-        for (int task = 1; task <= 3; ++task) app->_queue_ui([&ran, task] { ran.push_back(task); });
+        for (int task = 1; task <= 3; ++task) AppProbe(*app).queue_ui([&ran, task] { ran.push_back(task); });
     }).join();
     EXPECT_TRUE(ran.empty()) << "queued work runs on the interface thread only";
     QCoreApplication::processEvents();
@@ -70,7 +70,7 @@ TEST_F(AppTest, ConstructionLogsTheStartWithTheEffectiveSettings) {
     auto app = make_app();
     EXPECT_EQ(app->tray_state(), core::TrayState::active);
     EXPECT_EQ(app->tray_state_text(), "Aktiv: keine neuen Einträge");
-    EXPECT_EQ(app->_effective_requests_per_day(), 10);
+    EXPECT_EQ(AppProbe(*app).effective_requests_per_day(), 10);
     EXPECT_NE(log.text().find(" | INFO | MainThread | App-Start | aktiv=True | autostart=True | sound=False | "
                               "abfragen_pro_tag=10\n"),
               std::string::npos);
@@ -97,7 +97,7 @@ TEST_F(AppTest, QuittingEndsTheLoopEvenWhenTheSettingsCannotBeWritten) {
     auto app = make_app();
     std::filesystem::remove(hive_file);
     std::filesystem::create_directory(hive_file);  // a folder in its place cannot be replaced by a file
-    app->_queue_ui([&] { app->quit_app(); });
+    AppProbe(*app).queue_ui([&] { app->quit_app(); });
     app->start(false);
     const std::string text = log.text();
     EXPECT_NE(text.find(" | ERROR | MainThread | Einstellungen konnten beim Beenden nicht gespeichert werden | fehler="),
@@ -124,11 +124,11 @@ TEST_F(AppTest, QuittingEndsTheLoopWithEveryWindowOpenAndAQuestionItDismissesCou
              {notify::MenuCommand::show_headlines, notify::MenuCommand::update_center, notify::MenuCommand::setup_wizard, notify::MenuCommand::help,
               notify::MenuCommand::faq, notify::MenuCommand::release_notes, notify::MenuCommand::info, notify::MenuCommand::diagnostics,
               notify::MenuCommand::security, notify::MenuCommand::open_log}) {
-            app->_on_menu_choice({command});
+            AppProbe(*app).choose({command});
         }
         std::optional<bool> accepted;
         QTimer::singleShot(0, [&] {
-            QTimer::singleShot(0, [&] { app->_on_menu_choice({notify::MenuCommand::quit}); });
+            QTimer::singleShot(0, [&] { AppProbe(*app).choose({notify::MenuCommand::quit}); });
             accepted = dialog.ask();
         });
         bool gave_up = false;
@@ -168,7 +168,7 @@ TEST_F(AppTest, TheCheckIntervalOfTheEnvironmentReplacesThePlanAndIsLoggedAtTheS
         auto app = make_app();
         ::unsetenv(core::CHECK_INTERVAL_VARIABLE);
         EXPECT_TRUE(case_log.logged("WARNING", c.start_line));
-        app->_schedule_next_check(false);
+        AppProbe(*app).schedule_next_check(false);
         EXPECT_NE(case_log.text().find(c.plan_line), std::string::npos);
         app.reset();
     }
@@ -180,15 +180,15 @@ TEST_F(AppTest, TheCheckIntervalOfTheEnvironmentReplacesThePlanAndIsLoggedAtTheS
 TEST_F(AppTest, OnlyWebAddressesReachTheBrowser) {
     auto app = make_app();
     for (const std::string url : {"javascript:alert(1)", "file:///etc/passwd", "tevlo:kaputt", ""}) {
-        app->_open_url(url);
+        AppProbe(*app).open_url(url);
         EXPECT_NE(log.text().find("Adresse nicht geoeffnet: kein Web-Link | url=" + url + "\n"), std::string::npos)
             << url;
     }
     EXPECT_TRUE(shell->opened_urls.empty());
-    app->_open_url(" https://news.tevlo.example/artikel/ ");
+    AppProbe(*app).open_url(" https://news.tevlo.example/artikel/ ");
     EXPECT_EQ(shell->opened_urls, std::vector<std::string>{"https://news.tevlo.example/artikel/"});
     shell->works = false;
-    app->_open_url("http://news.tevlo.example/");
+    AppProbe(*app).open_url("http://news.tevlo.example/");
     EXPECT_TRUE(log.logged("WARNING", "Browser konnte nicht gestartet werden | url=http://news.tevlo.example/"));
 }
 
@@ -199,7 +199,7 @@ TEST_F(AppTest, TheNextCheckFollowsTheProfileWithItsJitter) {
     const auto now = floor<seconds>(start_time);
     const auto base = profile->next_run_after(now);
 
-    app->_schedule_next_check(false);
+    AppProbe(*app).schedule_next_check(false);
     EXPECT_EQ(AppProbe(*app).scheduler().due(), clock->real_now() + (base - now) - 12s);
     const std::string text = log.text();
     EXPECT_NE(text.find("Nächste Abfrage geplant | basis=" + text::format_iso_second(base) + " | jitter=-12s | ziel=" +
@@ -207,10 +207,10 @@ TEST_F(AppTest, TheNextCheckFollowsTheProfileWithItsJitter) {
               std::string::npos)
         << text;
 
-    app->_schedule_next_check(true);
+    AppProbe(*app).schedule_next_check(true);
     EXPECT_EQ(timers->pending_delays(), std::vector<long long>{1000}) << "one timer, the immediate one";
     AppProbe(*app).settings().is_active = false;
-    app->_schedule_next_check(true);
+    AppProbe(*app).schedule_next_check(true);
     EXPECT_TRUE(timers->pending_delays().empty());
 }
 
@@ -220,13 +220,13 @@ TEST_F(AppTest, AMissingProfileFallsBackToTenAndNoneAtAllIsAWarning) {
     std::filesystem::copy(AppProbe(*app).scheduler().schedule_dir() / "request_schedule_10.json", schedules.path());
     AppProbe(*app).scheduler().set_schedule_dir(schedules.path());
     AppProbe(*app).settings().requests_per_day = 35;
-    app->_ensure_schedule_selection();
+    AppProbe(*app).ensure_schedule_selection();
     EXPECT_EQ(AppProbe(*app).settings().requests_per_day, 10);
 
     testing::TempHome empty;  // loaded profiles are remembered, so another folder
     AppProbe(*app).scheduler().set_schedule_dir(empty.path());
-    EXPECT_THROW(app->_ensure_schedule_selection(), checks::ScheduleProfileError);
-    app->_schedule_next_check(false);
+    EXPECT_THROW(AppProbe(*app).ensure_schedule_selection(), checks::ScheduleProfileError);
+    AppProbe(*app).schedule_next_check(false);
     EXPECT_EQ(AppProbe(*app).fetch_status(), core::FetchStatus::warning);
     EXPECT_EQ(AppProbe(*app).warning_text(), "Zeitplanfehler: Keine gueltige Zeitplandatei im Ordner " + empty.path().string());
     EXPECT_EQ(AppProbe(*app).scheduler().due(), clock->real_now() + 1h) << "checked again in an hour";

@@ -68,13 +68,13 @@ TEST_F(AutostartAppTest, WithoutAnInstalledEntryTheStartEntryStartsThisProgramAn
     const std::string command = app->autostart_places().autostart_command();
     EXPECT_EQ(command, "\"" + fs::canonical("/proc/self/exe").string() + "\"");
     EXPECT_EQ(app->autostart_places().startup_entry_command(), command);
-    EXPECT_NE(app->_registry_snapshot_text().find("\nAutostart-Startup-Ordner vorhanden: True\n"
+    EXPECT_NE(AppProbe(*app).registry_snapshot_text().find("\nAutostart-Startup-Ordner vorhanden: True\n"
                                                   "Autostart-Startup-Ordner startet: " + command + "\n"),
               std::string::npos);
 
     app->toggle_autostart();
     expect_entries(*app, false);
-    EXPECT_NE(app->_registry_snapshot_text().find("\nAutostart-Startup-Ordner vorhanden: False\n"
+    EXPECT_NE(AppProbe(*app).registry_snapshot_text().find("\nAutostart-Startup-Ordner vorhanden: False\n"
                                                   "Autostart-Startup-Ordner startet: (kein Eintrag)\n"),
               std::string::npos);
 }
@@ -86,11 +86,11 @@ TEST_F(AutostartAppTest, TheRepairRewritesTheEntriesFromTheCurrentSetting) {
         SCOPED_TRACE(enabled);
         // Entries that disagree with the setting: taken away, or left behind.
         AppProbe(*app).settings().autostart_enabled = enabled;
-        app->apply_autostart(!enabled);
+        AppProbe(*app).apply_autostart(!enabled);
         prompts->infos.clear();
         const testing::LogTail tail;
 
-        app->_repair_autostart_from_diagnostics();
+        AppProbe(*app).repair_autostart_from_diagnostics();
 
         expect_entries(*app, enabled);
         EXPECT_EQ(stored("AutostartEnabled"), RegValue::dword(enabled ? 1 : 0)) << "the repair saves the settings";
@@ -108,7 +108,7 @@ TEST_F(AutostartAppTest, AFailedRepairIsLoggedAndShown) {
     fs::remove(hive_file);
     fs::create_directory(hive_file);  // a folder in its place can be neither read nor replaced
 
-    app->_repair_autostart_from_diagnostics();
+    AppProbe(*app).repair_autostart_from_diagnostics();
 
     ASSERT_EQ(prompts->errors.size(), 1U);
     const std::string prefix = "Autostart konnte nicht repariert werden.\n\n";

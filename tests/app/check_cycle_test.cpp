@@ -67,7 +67,7 @@ protected:
     // "title published_text read|unread [archived]" of each stored job ad.
     static std::vector<std::string> jobs_of(const TevloNewsWatcherApp& app) {
         std::vector<std::string> lines;
-        for (const news::ServiceEntry& entry : app.current_settings().service_entries) {
+        for (const news::ServiceEntry& entry : app.current_settings().entries.service_entries) {
             if (entry.category != "jobs") continue;
             lines.push_back(entry.title + " " + entry.published_text + (entry.read ? " read" : " unread") +
                             (entry.archived ? " archived" : ""));
@@ -101,8 +101,8 @@ TEST_F(CheckCycleTest, AMeetingRoomNoticeIsNeverNewNorStored) {
     }
     EXPECT_FALSE(AppProbe(*app).reminder().pending()) << "no reminder series";
     EXPECT_TRUE(speech->attempts().empty()) << "nothing announced";
-    ASSERT_EQ(app->current_settings().service_entries.size(), 1U);
-    EXPECT_EQ(app->current_settings().service_entries[0].title, "Sitzung des Sozialausschusses");
+    ASSERT_EQ(app->current_settings().entries.service_entries.size(), 1U);
+    EXPECT_EQ(app->current_settings().entries.service_entries[0].title, "Sitzung des Sozialausschusses");
     const std::string entry_times = testing::read_file(core::_resolve_entry_times_path());
     EXPECT_NE(entry_times.find("Sitzung des Sozialausschusses"), std::string::npos);
     EXPECT_EQ(entry_times.find("Sitzungsraum"), std::string::npos);
@@ -166,7 +166,7 @@ TEST_F(CheckCycleTest, CheckNowRunsACheckUnlessOneIsRunning) {
     ASSERT_TRUE(wait_for_log(log, "Abruf abgeschlossen | manuell=True | status=active | artikel=1 |"));
     EXPECT_FALSE(AppProbe(*app).scheduler().check_running());
     EXPECT_TRUE(AppProbe(*app).scheduler().pending()) << "the next automatic check is planned";
-    EXPECT_EQ(app->current_settings().articles.size(), 1U);
+    EXPECT_EQ(app->current_settings().entries.articles.size(), 1U);
 }
 
 TEST_F(CheckCycleTest, ACheckCutShortByItsDeadlineEndsNormally) {
@@ -221,7 +221,7 @@ TEST_F(CheckCycleTest, EveryFailureEndsTheCheckAndPlansTheNextOne) {
         fetch = c.fetch;
         auto app = make_app();
         if (c.settings_unwritable) make_settings_unwritable();
-        app->trigger_check();
+        AppProbe(*app).trigger_check();
         for (const std::string& line : c.lines) {
             ASSERT_TRUE(wait_for_log(case_log, line)) << c.name << ": " << line;
         }

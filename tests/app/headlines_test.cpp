@@ -79,12 +79,12 @@ protected:
 };
 
 TEST_F(HeadlinesTest, CardsShowTheTimelineWithBadgesColoursAndFontsAndAClickReadsTheEntry) {
-    settings().articles = {unread_article(1), unread_article(2)};
-    settings().articles[1].read = true;
-    settings().articles.push_back(unread_article(3));
-    settings().articles[2].archived = true;
-    settings().service_entries = {job(1, true), job(2, false)};
-    settings().comments = {comment(1, false), comment(2, true)};
+    settings().entries.articles = {unread_article(1), unread_article(2)};
+    settings().entries.articles[1].read = true;
+    settings().entries.articles.push_back(unread_article(3));
+    settings().entries.articles[2].archived = true;
+    settings().entries.service_entries = {job(1, true), job(2, false)};
+    settings().entries.comments = {comment(1, false), comment(2, true)};
     app->show_headlines_window();
     settle();
 
@@ -109,7 +109,7 @@ TEST_F(HeadlinesTest, CardsShowTheTimelineWithBadgesColoursAndFontsAndAClickRead
 
     click(cards[0]->title_label());
     EXPECT_EQ(shell->opened_urls, std::vector<std::string>{"https://news.example/artikel-1"});
-    EXPECT_TRUE(settings().articles[0].read);
+    EXPECT_TRUE(settings().entries.articles[0].read);
     EXPECT_TRUE(log.logged("INFO", "Artikel geöffnet | url=https://news.example/artikel-1"));
     const ui::EntryCard& now_read = *window().shown_cards()[3];
     EXPECT_EQ(now_read.title_text(), "Artikel 1") << "read entries move behind the unread ones";
@@ -119,14 +119,14 @@ TEST_F(HeadlinesTest, CardsShowTheTimelineWithBadgesColoursAndFontsAndAClickRead
 }
 
 TEST_F(HeadlinesTest, ACardOfListsThatChangedWithoutARenderingOpensNothing) {
-    settings().articles = {unread_article(1)};
+    settings().entries.articles = {unread_article(1)};
     app->show_headlines_window();
     ui::EntryCard& card = *window().shown_cards().front();
     // As after a change whose refresh failed before rendering: the records moved.
-    settings().articles = std::vector<news::Article>{settings().articles.front(), unread_article(2)};
+    settings().entries.articles = std::vector<news::Article>{settings().entries.articles.front(), unread_article(2)};
     click(card.title_label());
     EXPECT_TRUE(shell->opened_urls.empty());
-    EXPECT_FALSE(settings().articles[0].read);
+    EXPECT_FALSE(settings().entries.articles[0].read);
     EXPECT_EQ(card_titles(), (std::vector<std::string>{"Artikel 2", "Artikel 1"})) << "rendered anew instead";
 }
 
@@ -134,7 +134,7 @@ TEST_F(HeadlinesTest, SearchLimitAndEmptyTexts) {
     app->show_headlines_window();
     EXPECT_EQ(window().empty_label().text().toStdString(), "Noch keine Einträge geladen.");
 
-    for (int number = 1; number <= 20; ++number) settings().articles.push_back(unread_article(number));
+    for (int number = 1; number <= 20; ++number) settings().entries.articles.push_back(unread_article(number));
     app->change_timeline_entry_count(6);
     EXPECT_EQ(window().shown_cards().size(), 6U);
     EXPECT_EQ(window().list_title().text().toStdString(), "6 Einträge angezeigt - neue zuerst");
@@ -149,18 +149,18 @@ TEST_F(HeadlinesTest, SearchLimitAndEmptyTexts) {
     EXPECT_EQ(window().empty_label().text().toStdString(), "Keine Treffer für: Sitzung");
 
     window().search_field().clear();
-    for (auto& article : settings().articles) article.archived = true;
+    for (auto& article : settings().entries.articles) article.archived = true;
     window().archive_switch().setChecked(false);
     EXPECT_EQ(window().empty_label().text().toStdString(), "Noch keine Einträge geladen.");
     EXPECT_TRUE(window().list_meta().text().contains("Archiv ausgeblendet | 5 Ressorts aktiv"));
 
     settings().active_timeline_topics.clear();
-    app->_refresh_visual_state();
+    AppProbe(*app).refresh_visual_state();
     EXPECT_EQ(window().empty_label().text().toStdString(), "Keine Einträge aus aktiven Ressorts.");
 }
 
 TEST_F(HeadlinesTest, TheListKeepsItsPlaceOnRefreshesAndStartsAtTheTopAfterASearch) {
-    for (int number = 1; number <= 60; ++number) settings().articles.push_back(unread_article(number));
+    for (int number = 1; number <= 60; ++number) settings().entries.articles.push_back(unread_article(number));
     app->change_timeline_entry_count(100);
     app->show_headlines_window();
     settle();
@@ -169,7 +169,7 @@ TEST_F(HeadlinesTest, TheListKeepsItsPlaceOnRefreshesAndStartsAtTheTopAfterASear
     bar.setValue(bar.maximum() / 2);
     const int half = bar.value();
 
-    app->_refresh_visual_state();  // as after a check
+    AppProbe(*app).refresh_visual_state();  // as after a check
     settle();
     EXPECT_NEAR(bar.value(), half, 2);
 
@@ -179,14 +179,14 @@ TEST_F(HeadlinesTest, TheListKeepsItsPlaceOnRefreshesAndStartsAtTheTopAfterASear
 }
 
 TEST_F(HeadlinesTest, TheListEndsAtItsLastCard) {
-    for (int number = 1; number <= 60; ++number) settings().articles.push_back(unread_article(number));
-    settings().service_entries = {job(1, false), job(2, false), job(3, true)};
+    for (int number = 1; number <= 60; ++number) settings().entries.articles.push_back(unread_article(number));
+    settings().entries.service_entries = {job(1, false), job(2, false), job(3, true)};
     // Previews of several lines, more of them in the narrower window.
     const std::string summary = "Die Gemeinde sucht Verstärkung für den Hafenbetrieb, die Fährverbindung zum "
                                 "Festland und die Pflege der Deiche rund um die ganze Insel. Bewerbungen nimmt "
                                 "das Amt bis Ende des Monats entgegen, auch per Post an das Rathaus am Markt.";
-    for (auto& article : settings().articles) article.summary = summary;
-    for (auto& entry : settings().service_entries) entry.summary = summary;
+    for (auto& article : settings().entries.articles) article.summary = summary;
+    for (auto& entry : settings().entries.service_entries) entry.summary = summary;
     app->change_timeline_entry_count(100);
     app->show_headlines_window();
     struct Case {
@@ -213,8 +213,8 @@ TEST_F(HeadlinesTest, TheListEndsAtItsLastCard) {
 }
 
 TEST_F(HeadlinesTest, TheTimeStandsSevenPixelsAfterTheLastBadgeShown) {
-    settings().articles = {unread_article(1), unread_article(2)};
-    settings().articles[1].archived = true;
+    settings().entries.articles = {unread_article(1), unread_article(2)};
+    settings().entries.articles[1].archived = true;
     app->show_headlines_window();
     settle();
     const std::vector<ui::EntryCard*> cards = window().shown_cards();
@@ -224,22 +224,22 @@ TEST_F(HeadlinesTest, TheTimeStandsSevenPixelsAfterTheLastBadgeShown) {
     EXPECT_EQ(top_row_gaps(*cards[1]), (std::vector<int>{6, 6, 7})) << "status, type, archive, time";
 
     // The card that showed the archived entry shows a current one.
-    settings().articles[1].archived = false;
-    app->_refresh_visual_state();
+    settings().entries.articles[1].archived = false;
+    AppProbe(*app).refresh_visual_state();
     settle();
     ASSERT_FALSE(cards[1]->archive_badge_shown());
     EXPECT_EQ(top_row_gaps(*cards[1]), (std::vector<int>{6, 7}));
 }
 
 TEST_F(HeadlinesTest, ATopicSwitchHidesItsCardsAndASecondRequestRaisesTheSameWindow) {
-    settings().articles = {unread_article(1)};
-    settings().service_entries = {job(1, false)};
+    settings().entries.articles = {unread_article(1)};
+    settings().entries.service_entries = {job(1, false)};
     app->show_headlines_window();
     ui::HeadlinesWindow* first = AppProbe(*app).headlines_window();
     EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(first->windowTitle().toStdString(), "Tevlo News Watcher (Version 2026.06.05.2) - Alles Neue");
 
-    app->_toggle_timeline_topic(core::Topic::jobs);
+    AppProbe(*app).toggle_timeline_topic(core::Topic::jobs);
     EXPECT_TRUE(log.logged("INFO", "Ressort-Anzeige geaendert | ressort=jobs | aktiv=False"));
     EXPECT_EQ(card_titles(), std::vector<std::string>{"Artikel 1"});
     EXPECT_FALSE(AppProbe(*app).scroll_to_top_requested()) << "used up by the rendering";

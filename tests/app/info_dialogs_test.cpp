@@ -17,8 +17,8 @@ namespace {
 class InfoDialogsTest : public AppTest {
 protected:
     ui::TextWindow* open(notify::MenuCommand command, const std::string& key) {
-        app->_on_menu_choice({.command = command});
-        app->_drain_ui_queue();
+        AppProbe(*app).choose({.command = command});
+        AppProbe(*app).drain_ui_queue();
         return AppProbe(*app).dialog_window(key);
     }
 

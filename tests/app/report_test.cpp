@@ -121,8 +121,8 @@ TEST_F(ReportTest, TrayCommandsChosenWhileTheReportIsMadeWaitForIt) {
     shell->files_open = shell->mails_compose = shell->links_open = false;
     // Chosen while the progress window lets its redraws through.
     prompts->while_copying = [&] {
-        app->_on_menu_choice({.command = notify::MenuCommand::toggle_sound});
-        app->_on_menu_choice({.command = notify::MenuCommand::quit});
+        AppProbe(*app).choose({.command = notify::MenuCommand::toggle_sound});
+        AppProbe(*app).choose({.command = notify::MenuCommand::quit});
     };
     app->report_issue();
 

@@ -30,8 +30,8 @@ protected:
         app->start(show_headlines);
     }
     void open_from_menu() {
-        app->_on_menu_choice({.command = notify::MenuCommand::setup_wizard});
-        app->_drain_ui_queue();
+        AppProbe(*app).choose({.command = notify::MenuCommand::setup_wizard});
+        AppProbe(*app).drain_ui_queue();
     }
     void set_topics(const core::TopicSet& ticked) {
         for (const core::Topic topic : core::TIMELINE_TOPICS) {
@@ -64,7 +64,7 @@ TEST_F(SetupWizardTest, AFirstStartOpensItBeforeTheHeadlinesAndClosingMarksItDon
     EXPECT_EQ(QApplication::activeWindow(), wizard()) << "and in front";
 
     wizard()->close();  // the title bar's close
-    app->_drain_ui_queue();
+    AppProbe(*app).drain_ui_queue();
     EXPECT_EQ(wizard(), nullptr);
     EXPECT_TRUE(app->current_settings().setup_wizard_completed);
     EXPECT_EQ(stored("SetupWizardCompleted"), RegValue::dword(1));
@@ -130,7 +130,7 @@ TEST_F(SetupWizardTest, OpenedFromTheMenuItShowsTheSettingsAndClosingChangesNoth
     EXPECT_EQ(wizard(), first);
 
     wizard()->close_button().click();
-    app->_drain_ui_queue();
+    AppProbe(*app).drain_ui_queue();
     EXPECT_EQ(wizard(), nullptr);
     EXPECT_FALSE(app->current_settings().setup_wizard_completed);
     EXPECT_EQ(stored("SetupWizardCompleted"), RegValue::dword(0));
@@ -155,7 +155,7 @@ TEST_F(SetupWizardTest, SavingStoresTheChoicesAppliesAutostartAndClosesTheWindow
         AppProbe(*app).settings().is_active = !each.on;
         AppProbe(*app).settings().autostart_enabled = !each.on;
         AppProbe(*app).settings().sound_enabled = !each.on;
-        app->apply_autostart(!each.on);
+        AppProbe(*app).apply_autostart(!each.on);
         open_from_menu();
         wizard()->active_box().setChecked(each.on);
         wizard()->autostart_box().setChecked(each.on);
@@ -165,7 +165,7 @@ TEST_F(SetupWizardTest, SavingStoresTheChoicesAppliesAutostartAndClosesTheWindow
 
         wizard()->save_button().click();
         wizard()->save_button().click();
-        app->_drain_ui_queue();
+        AppProbe(*app).drain_ui_queue();
 
         EXPECT_EQ(wizard(), nullptr);
         EXPECT_EQ(stored("IsActive"), RegValue::dword(each.on ? 1 : 0));
@@ -203,7 +203,7 @@ TEST_F(SetupWizardTest, ADropDownTextThatIsNoNumberKeepsTheCurrentNumber) {
         box.addItem(QString::fromStdString(each.text));
         box.setCurrentIndex(box.count() - 1);
         wizard()->save_button().click();
-        app->_drain_ui_queue();
+        AppProbe(*app).drain_ui_queue();
         EXPECT_EQ(stored("RequestsPerDay"), RegValue::dword(each.stored_number));
     }
 }
@@ -218,7 +218,7 @@ TEST_F(SetupWizardTest, AnAutostartThatCannotBeWrittenStopsTheSaveAndKeepsTheWin
     wizard()->sound_box().setChecked(false);
 
     wizard()->save_button().click();
-    app->_drain_ui_queue();
+    AppProbe(*app).drain_ui_queue();
 
     ASSERT_NE(wizard(), nullptr);
     EXPECT_TRUE(wizard()->isVisible());

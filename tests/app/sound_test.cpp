@@ -19,10 +19,10 @@ protected:
 
     // What a check that found new articles does.
     void new_articles_found() {
-        AppProbe(*app).settings().articles.push_back(unread_article(static_cast<int>(AppProbe(*app).settings().articles.size()) + 1));
-        app->_announce_new_items_async(1, 0, 0);
-        app->_queue_sound_reminder_if_needed(true);
-        app->_refresh_visual_state();
+        AppProbe(*app).settings().entries.articles.push_back(unread_article(static_cast<int>(AppProbe(*app).settings().entries.articles.size()) + 1));
+        AppProbe(*app).announce_new_items_async(1, 0, 0);
+        AppProbe(*app).queue_sound_reminder_if_needed(true);
+        AppProbe(*app).refresh_visual_state();
     }
     // The pending reminder step in milliseconds.
     std::optional<long long> reminder_delay() const {
@@ -42,7 +42,7 @@ protected:
         QAction* chosen = find_action(AppProbe(*app).tray().menu(), path);
         ASSERT_NE(chosen, nullptr) << path.back();
         chosen->trigger();
-        app->_drain_ui_queue();
+        AppProbe(*app).drain_ui_queue();
     }
 };
 
@@ -76,7 +76,7 @@ TEST_F(SoundTest, NewEntriesAreRemindedWithGrowingPausesForThreeHours) {
     ASSERT_TRUE(speech->wait_for_attempts(13));
     EXPECT_EQ(speech->attempts().size(), 13U) << "the first announcement and twelve reminders";
 
-    app->_refresh_visual_state();
+    AppProbe(*app).refresh_visual_state();
     EXPECT_FALSE(reminder_delay()) << "silent after the end although entries stay unread";
     new_articles_found();
     EXPECT_EQ(reminder_delay(), 30000) << "the next new entries start a new series";
@@ -94,15 +94,15 @@ TEST_F(SoundTest, OrdinaryMenuChoicesEndTheSeriesButTheNumberSubMenusDoNot) {
     EXPECT_EQ(reminder_lines().back(), "Sound-Erinnerung beendet | grund=anwenderaktion");
     EXPECT_TRUE(log.logged("INFO", "Protokollfenster geöffnet")) << "and the command itself ran";
 
-    AppProbe(*app).settings().articles.front().read = true;  // reading some entries does not restart it
-    app->_refresh_visual_state();
+    AppProbe(*app).settings().entries.articles.front().read = true;  // reading some entries does not restart it
+    AppProbe(*app).refresh_visual_state();
     timers->advance(600000);
     EXPECT_EQ(reminder_lines().size(), 3U);
 
     new_articles_found();
     EXPECT_EQ(reminder_delay(), 30000);
     emit AppProbe(*app).tray().system_icon().activated(QSystemTrayIcon::Trigger);  // the default item
-    app->_drain_ui_queue();
+    AppProbe(*app).drain_ui_queue();
     EXPECT_FALSE(reminder_delay());
 }
 
@@ -154,15 +154,15 @@ TEST_F(SoundTest, OpeningTheWindowEndsTheSeriesAndAllUnreadAgainRestartsIt) {
 TEST_F(SoundTest, ReadingTheLastUnreadEntryStopsTheReminder) {
     new_articles_found();
     timers->advance(30000);
-    AppProbe(*app).settings().articles.front().read = true;
-    app->_refresh_visual_state();
+    AppProbe(*app).settings().entries.articles.front().read = true;
+    AppProbe(*app).refresh_visual_state();
     EXPECT_FALSE(reminder_delay());
     EXPECT_EQ(AppProbe(*app).reminder().delay_seconds(), 30.0);
     EXPECT_FALSE(AppProbe(*app).reminder().running_since_start());
 }
 
 TEST_F(SoundTest, UnreadEntriesRestoredAtStartAreRemindedAfterThirtySeconds) {
-    AppProbe(*app).settings().articles.push_back(unread_article(1));
+    AppProbe(*app).settings().entries.articles.push_back(unread_article(1));
     app->quit_app();
     app = make_app();
     EXPECT_EQ(reminder_delay(), 30000);
@@ -173,7 +173,7 @@ TEST_F(SoundTest, UnreadEntriesRestoredAtStartAreRemindedAfterThirtySeconds) {
 TEST_F(SoundTest, AnnouncementsNeverOverlap) {
     speech->duration = std::chrono::milliseconds(80);
     const auto before = std::chrono::steady_clock::now();
-    for (const char* text : {"eins", "zwei", "drei"}) app->_announce_text_async(text);
+    for (const char* text : {"eins", "zwei", "drei"}) AppProbe(*app).announce_text_async(text);
     EXPECT_LT(std::chrono::steady_clock::now() - before, speech->duration) << "the caller never waits for speech";
     ASSERT_TRUE(speech->wait_for_attempts(3));
     auto spoken = speech->spoken();
@@ -199,7 +199,7 @@ TEST_F(SoundTest, FailedSpeechIsLoggedOnceAndTheFirstWorkingAlertSounds) {
         speech->failure = "SAPI.SpVoice nicht verfuegbar: 0x800401F3";
         speech->failing_alerts = c.failing_alerts;
         auto quiet = make_app();
-        quiet->_announce_text_async("Neue Nachrichten auf Tevlo News");
+        AppProbe(*quiet).announce_text_async("Neue Nachrichten auf Tevlo News");
         AppProbe(*quiet).announcer().wait_until_quiet();
         EXPECT_EQ(speech->alerts(), c.played);
         const std::string text = case_log.text();

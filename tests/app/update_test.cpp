@@ -38,7 +38,7 @@ TEST_F(UpdateTest, ANewerPublishedVersionIsRecordedAndOfferedWithTheVersionsPage
         auto app = make_app();
         prompts->yes_answer = yes;
         app->show_update_center_window();
-        app->_queue_startup_update_check();
+        AppProbe(*app).queue_startup_update_check();
         EXPECT_TRUE(case_log.logged("INFO", "Update-Pruefung gestartet | grund=Programmstart"));
         ASSERT_TRUE(wait_for_log(case_log, "Update-Hinweis angezeigt"));
 
@@ -72,12 +72,12 @@ TEST_F(UpdateTest, AFailedFirstCheckIsRepeatedAfterTheNextNewsCheckALaterOneWait
             versions_url = server.url(failure.path);
             auto app = make_app();
             AppProbe(*app).settings().last_update_check_iso = last_check;
-            app->_queue_startup_update_check();
+            AppProbe(*app).queue_startup_update_check();
             ASSERT_TRUE(wait_for_log(case_log, "Update-Prüfung fehlgeschlagen | meldung=" + failure.message + "\n"));
             EXPECT_TRUE(prompts->questions.empty()) << "a failure is never shown in a box";
 
             const testing::LogTail after_failure;
-            app->_maybe_queue_update_check("erster Internetkontakt");
+            AppProbe(*app).maybe_queue_update_check("erster Internetkontakt");
             const bool repeated = after_failure.logged("INFO", "Update-Prüfung gestartet | grund=erster Internetkontakt");
             if (last_check.empty()) {
                 EXPECT_EQ(app->current_settings().last_update_check_iso, "") << "a first failure stores nothing";
@@ -98,10 +98,10 @@ TEST_F(UpdateTest, NewsChecksStartAnUpdateCheckOnlyWhenItIsDue) {
     versions_url = server.url("/gleich/versions.txt");
     auto app = make_app();
     AppProbe(*app).settings().last_update_check_iso = "2026-11-17T10:05:00";  // 27 days 23 hours ago
-    app->_maybe_queue_update_check("erster Internetkontakt");
+    AppProbe(*app).maybe_queue_update_check("erster Internetkontakt");
     EXPECT_FALSE(AppProbe(*app).updates().running());
     AppProbe(*app).settings().last_update_check_iso = "2026-11-17T09:05:00";  // exactly 28 days ago
-    app->_maybe_queue_update_check("erster Internetkontakt");
+    AppProbe(*app).maybe_queue_update_check("erster Internetkontakt");
     EXPECT_TRUE(log.logged("INFO", "Update-Prüfung gestartet | grund=erster Internetkontakt"));
     ASSERT_TRUE(wait_for_log(log, "Update-Prüfung abgeschlossen | remote=2026.06.05.2 | neuer=False"));
     EXPECT_TRUE(prompts->questions.empty()) << "no notice for the installed version";
@@ -111,7 +111,7 @@ TEST_F(UpdateTest, NewsChecksStartAnUpdateCheckOnlyWhenItIsDue) {
 TEST_F(UpdateTest, TheUpdateCentreShowsTheStateAndRunsOneCheckAtATime) {
     versions_url = server.url("/langsam/versions.txt");
     auto app = make_app();
-    app->_refresh_update_center_status("Update-Prüfung läuft ...");
+    AppProbe(*app).update_center()._refresh_update_center_status("Update-Prüfung läuft ...");
     EXPECT_EQ(AppProbe(*app).update_center_window(), nullptr) << "refreshing an unbuilt window does nothing";
 
     app->show_update_center_window();
@@ -154,7 +154,7 @@ TEST_F(UpdateTest, QuittingWhileACheckWaitsOnASlowSiteEndsAtOnce) {
     versions_url = server.url("/langsam/versions.txt");
     auto app = make_app();
     AppProbe(*app).settings().requests_per_day = 45;
-    app->_queue_startup_update_check();
+    AppProbe(*app).queue_startup_update_check();
     while (server.requests().empty()) {
         std::this_thread::yield();
     }

@@ -116,7 +116,7 @@ TEST_F(LongRun, TwentyFourHoursKeepMemoryFilesAndThreadsLevel) {
     std::printf("Stunde | RSS (KiB) | Dateien | Threads | Abfragen\n");
     const auto started = steady_clock::now();
     // Queued before the start, so the day runs once the main loop does.
-    app->_queue_ui([&] {
+    AppProbe(*app).queue_ui([&] {
         QTimer::singleShot(0, [&] {
             live_through_the_day(*app);
             app->quit_app();

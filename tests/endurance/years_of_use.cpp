@@ -130,9 +130,7 @@ int share_of_step(int count, int step) {
     return (step + 1) * count / PUBLISHING_STEPS - step * count / PUBLISHING_STEPS;
 }
 
-// Of the settings or the archive: both keep the three lists.
-template <class Lists>
-std::size_t entry_count(const Lists& lists) {
+std::size_t entry_count(const news::EntryLists& lists) {
     return lists.articles.size() + lists.comments.size() + lists.service_entries.size();
 }
 
@@ -181,7 +179,7 @@ protected:
             .entry_time_items = times.at("entries").size(),
             .logs = endurance::folder_size(core::get_logger().active_file().parent_path()),
             .reports = endurance::folder_size(data / core::REPORT_DIRNAME),
-            .held = entry_count(AppProbe(app).settings()),
+            .held = entry_count(AppProbe(app).settings().entries),
             .checks = static_cast<int>(check_cpu_ms.size()),
             .check_cpu = spread_of(check_cpu_ms),
             .interface_busy = spread_of(interface_ms),
@@ -293,7 +291,7 @@ protected:
         print_header();
         const auto started = steady_clock::now();
         // Queued before the start, so the years run once the main loop does.
-        app->_queue_ui([&] {
+        AppProbe(*app).queue_ui([&] {
             QTimer::singleShot(0, [&] {
                 live_through(*app, length);
                 app->quit_app();

@@ -28,7 +28,7 @@ inline settings::AppSettings sample_settings() {
     article.title = "Straßenfest in Föhr 😀";
     article.url = "https://news.tevlo.example/strassenfest/";
     article.read = false;
-    settings.articles = {article};
+    settings.entries.articles = {article};
     return settings;
 }
 

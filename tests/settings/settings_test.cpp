@@ -171,11 +171,11 @@ TEST_F(RegistryStoreTest, DamagedListLosesOnlyItsOwnEntries) {
                        "\"url\": \"https://news.tevlo.example/jobs-2/\"}, 17, \"text\", null]"));
     put("ActiveTimelineTopicsJson", RegValue::text("[\"jobs\", \"Wetter\", \"news\"]"));
     const AppSettings settings = store().load();
-    EXPECT_TRUE(settings.articles.empty());
-    EXPECT_TRUE(settings.comments.empty());
-    ASSERT_EQ(settings.service_entries.size(), 1U);
-    EXPECT_EQ(settings.service_entries[0].title, "Koch (m/w/d)");
-    EXPECT_EQ(settings.service_entries[0].entry_id.size(), 64U);
+    EXPECT_TRUE(settings.entries.articles.empty());
+    EXPECT_TRUE(settings.entries.comments.empty());
+    ASSERT_EQ(settings.entries.service_entries.size(), 1U);
+    EXPECT_EQ(settings.entries.service_entries[0].title, "Koch (m/w/d)");
+    EXPECT_EQ(settings.entries.service_entries[0].entry_id.size(), 64U);
     EXPECT_EQ(settings.active_timeline_topics, (core::TopicSet{core::Topic::news, core::Topic::jobs}));
     EXPECT_EQ(stored("ActiveTimelineTopicsJson"), RegValue::text("[\"news\", \"jobs\"]"));
     EXPECT_EQ(stored("ArticlesJson"), RegValue::text("[]"));
@@ -191,11 +191,11 @@ TEST_F(RegistryStoreTest, OnlyCurrentEntriesAndNoMeetingRoomsAreStored) {
     archived.url = "https://news.tevlo.example/alt/";
     archived.archived = true;
     archived.archived_iso = "2026-12-01T10:00:00";
-    settings.articles = {current, archived};
+    settings.entries.articles = {current, archived};
     news::RecentComment old_comment;
     old_comment.author = "Anna";
     old_comment.archived = true;
-    settings.comments = {old_comment};
+    settings.entries.comments = {old_comment};
     news::ServiceEntry meeting;
     meeting.category = "meetings";
     meeting.category_label = "Sitzung";
@@ -203,7 +203,7 @@ TEST_F(RegistryStoreTest, OnlyCurrentEntriesAndNoMeetingRoomsAreStored) {
     meeting.url = "https://news.tevlo.example/bekanntmachungen/";
     news::ServiceEntry room = meeting;
     room.title = "Neuer Sitzungsraum";
-    settings.service_entries = {meeting, room};
+    settings.entries.service_entries = {meeting, room};
 
     store().save(settings);
     const auto articles = nlohmann::json::parse(std::get<std::string>(stored("ArticlesJson")->data));
@@ -219,8 +219,8 @@ TEST_F(RegistryStoreTest, OnlyCurrentEntriesAndNoMeetingRoomsAreStored) {
     // A meeting room stored by an older version is dropped when loading.
     put("ServiceEntriesJson", RegValue::text("[" + room.to_dict().dump() + ", " + meeting.to_dict().dump() + "]"));
     const AppSettings loaded = store().load();
-    ASSERT_EQ(loaded.service_entries.size(), 1U);
-    EXPECT_EQ(loaded.service_entries[0].title, meeting.title);
+    ASSERT_EQ(loaded.entries.service_entries.size(), 1U);
+    EXPECT_EQ(loaded.entries.service_entries[0].title, meeting.title);
     EXPECT_EQ(nlohmann::json::parse(std::get<std::string>(stored("ServiceEntriesJson")->data)).size(), 1U);
 }
 

@@ -100,8 +100,8 @@ TEST_F(TrayTest, UnreadEntriesTurnTheIconRedAndItBlinksUntilTheLastIsRead) {
     EXPECT_TRUE(shows_ring_colour(*app, "#006BFF"));
     EXPECT_TRUE(timers->pending_delays().empty()) << "no blinking while nothing is unread";
 
-    AppProbe(*app).settings().articles.push_back(unread_article(1));
-    app->_refresh_visual_state();
+    AppProbe(*app).settings().entries.articles.push_back(unread_article(1));
+    AppProbe(*app).refresh_visual_state();
     EXPECT_EQ(app->tray_state(), core::TrayState::new_entries);
     EXPECT_TRUE(log.logged("INFO", "Tray-Zustand | status=new | text=1 neuer Artikel bei Tevlo News"));
     EXPECT_EQ(AppProbe(*app).tray().system_icon().toolTip().toStdString(),
@@ -110,16 +110,16 @@ TEST_F(TrayTest, UnreadEntriesTurnTheIconRedAndItBlinksUntilTheLastIsRead) {
 
     std::vector<std::string> colours;
     for (int step = 0; step < 4; ++step) {
-        colours.push_back(app->_current_tray_color());
+        colours.push_back(AppProbe(*app).current_tray_color());
         EXPECT_TRUE(shows_ring_colour(*app, colours.back().c_str())) << step;
-        app->_refresh_visual_state();  // a refresh in between does not restart the rhythm
+        AppProbe(*app).refresh_visual_state();  // a refresh in between does not restart the rhythm
         timers->advance(core::TRAY_BLINK_INTERVAL_MS);
     }
     EXPECT_EQ(colours, (std::vector<std::string>{"#FF1A1A", "#006BFF", "#FF1A1A", "#006BFF"}));
 
     timers->advance(core::TRAY_BLINK_INTERVAL_MS);  // now in the blue phase
-    AppProbe(*app).settings().articles.front().read = true;
-    app->_refresh_visual_state();
+    AppProbe(*app).settings().entries.articles.front().read = true;
+    AppProbe(*app).refresh_visual_state();
     EXPECT_EQ(app->tray_state(), core::TrayState::active);
     EXPECT_TRUE(AppProbe(*app).blinker().phase_on());
     EXPECT_TRUE(timers->pending_delays().empty());
@@ -131,9 +131,9 @@ TEST_F(TrayTest, UnreadEntriesTurnTheIconRedAndItBlinksUntilTheLastIsRead) {
 TEST_F(TrayTest, SwitchingOffAndFailedChecksOutrankUnreadEntries) {
     auto app = make_app();
     AppProbe(*app).settings().sound_enabled = false;  // no reminder timer among the tray's
-    AppProbe(*app).settings().articles.push_back(unread_article(1));
+    AppProbe(*app).settings().entries.articles.push_back(unread_article(1));
     AppProbe(*app).set_fetch_outcome(core::FetchStatus::offline, "Keine Internetverbindung.");
-    app->_refresh_visual_state();
+    AppProbe(*app).refresh_visual_state();
     EXPECT_EQ(app->tray_state(), core::TrayState::offline);
     EXPECT_EQ(app->tray_state_text(), "Keine Internetverbindung");
     EXPECT_TRUE(shows_ring_colour(*app, "#111111"));
@@ -154,13 +154,13 @@ TEST_F(TrayTest, SwitchingOffAndFailedChecksOutrankUnreadEntries) {
 
 TEST_F(TrayTest, SwitchingOffDuringACheckLetsItFinishWithoutPlanningAnother) {
     auto app = make_app();
-    app->_schedule_next_check(true);
+    AppProbe(*app).schedule_next_check(true);
     AppProbe(*app).scheduler().check_started();
     app->toggle_active();
     EXPECT_TRUE(timers->pending_delays().empty()) << "the planned check is cancelled";
     EXPECT_EQ(app->tray_state(), core::TrayState::inactive);
 
-    app->_apply_fetch_result(news::NewsFetchResult{}, false);
+    AppProbe(*app).apply_fetch_result(news::NewsFetchResult{}, false);
     EXPECT_FALSE(AppProbe(*app).scheduler().check_running());
     EXPECT_NE(log.text().find("Abruf abgeschlossen | manuell=False"), std::string::npos) << "its result is applied";
     EXPECT_TRUE(timers->pending_delays().empty()) << "and no new check is planned";
@@ -169,8 +169,8 @@ TEST_F(TrayTest, SwitchingOffDuringACheckLetsItFinishWithoutPlanningAnother) {
 
 TEST_F(TrayTest, TheMenuIsBuiltOnceAndStaysOpenWhileTheIconBlinks) {
     auto app = make_app();
-    AppProbe(*app).settings().articles.push_back(unread_article(1));
-    app->_refresh_visual_state();
+    AppProbe(*app).settings().entries.articles.push_back(unread_article(1));
+    AppProbe(*app).refresh_visual_state();
     QMenu& menu = AppProbe(*app).tray().menu();
     const QList<QAction*> before = menu.actions();
     QAction* count_item = find_action(menu, {"Anzahl Einträge", "30 Einträge"});
@@ -180,9 +180,9 @@ TEST_F(TrayTest, TheMenuIsBuiltOnceAndStaysOpenWhileTheIconBlinks) {
 
     menu.popup(QPoint(10, 10));
     ASSERT_TRUE(menu.isVisible());
-    AppProbe(*app).settings().articles.push_back(unread_article(2));
+    AppProbe(*app).settings().entries.articles.push_back(unread_article(2));
     timers->advance(core::TRAY_BLINK_INTERVAL_MS);
-    app->_refresh_visual_state();  // as after a check that found it
+    AppProbe(*app).refresh_visual_state();  // as after a check that found it
     timers->advance(2 * core::TRAY_BLINK_INTERVAL_MS);
     EXPECT_TRUE(menu.isVisible());
     EXPECT_EQ(menu.actions(), before) << "the same actions, updated in place";
@@ -214,7 +214,7 @@ TEST_F(TrayTest, MenuChoicesTakeEffectThroughTheQueueAndAreSavedAtOnce) {
         ASSERT_NE(action, nullptr) << c.path.back();
         action->trigger();
         EXPECT_FALSE(log.logged("INFO", c.log_line)) << "menu callbacks only queue work";
-        app->_drain_ui_queue();
+        AppProbe(*app).drain_ui_queue();
         EXPECT_TRUE(log.logged("INFO", c.log_line)) << c.log_line;
         EXPECT_EQ(stored(c.value_name), c.stored_value) << c.value_name;
         EXPECT_EQ(action->isChecked(), c.checked_after) << c.path.back();
@@ -232,7 +232,7 @@ TEST_F(TrayTest, AHigherEntryCountThanStoredIsExplainedOncePerRun) {
         auto app = make_app();
         app->change_timeline_entry_count(100);
         EXPECT_TRUE(prompts->infos.empty()) << "nothing to explain while the timeline is empty";
-        for (int number = 1; number <= 25; ++number) AppProbe(*app).settings().articles.push_back(unread_article(number));
+        for (int number = 1; number <= 25; ++number) AppProbe(*app).settings().entries.articles.push_back(unread_article(number));
         app->change_timeline_entry_count(50);
         app->change_timeline_entry_count(100);
         app->change_timeline_entry_count(10);

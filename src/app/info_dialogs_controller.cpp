@@ -1,7 +1,6 @@
-// The application object's information windows: help, FAQ, release notes
-// and the program info.
+#include "app/info_dialogs_controller.h"
 
-#include "app/tevlo_news_watcher.h"
+#include "core/app_metadata.h"
 #include "core/paths.h"
 #include "guide/info_texts.h"
 #include "ui/fonts.h"
@@ -17,15 +16,19 @@ std::string dialog_title(std::string_view name) { return std::string(core::APP_N
 
 }  // namespace
 
-void TevloNewsWatcherApp::show_help_dialog() {
+InfoDialogsController::InfoDialogsController(WindowKit kit) : kit_(std::move(kit)) {}
+
+InfoDialogsController::~InfoDialogsController() = default;
+
+void InfoDialogsController::show_help_dialog() {
     _show_text_window("help", dialog_title("Hilfe zur Bedienung"), [] { return guide::help_text(); }, QSize(760, 560));
 }
 
-void TevloNewsWatcherApp::show_faq_dialog() {
+void InfoDialogsController::show_faq_dialog() {
     _show_text_window("faq", dialog_title("FAQ"), [] { return guide::faq_text(); }, QSize(760, 560));
 }
 
-void TevloNewsWatcherApp::show_release_notes_dialog() {
+void InfoDialogsController::show_release_notes_dialog() {
     _show_text_window(
         "release-notes", dialog_title("Release-Hinweise"),
         [] {
@@ -35,7 +38,7 @@ void TevloNewsWatcherApp::show_release_notes_dialog() {
         QSize(780, 560));
 }
 
-void TevloNewsWatcherApp::show_info_dialog() {
+void InfoDialogsController::show_info_dialog() {
     _show_text_window(
         "info", dialog_title("Info"),
         [] {
@@ -48,8 +51,13 @@ void TevloNewsWatcherApp::show_info_dialog() {
         QSize(720, 500));
 }
 
-void TevloNewsWatcherApp::_show_text_window(const std::string& key, const std::string& title,
-                                            const std::function<std::string()>& build_text, QSize size) {
+ui::TextWindow* InfoDialogsController::window(const std::string& key) const {
+    const auto found = _dialog_windows.find(key);
+    return found == _dialog_windows.end() ? nullptr : found->second.get();
+}
+
+void InfoDialogsController::_show_text_window(const std::string& key, const std::string& title,
+                                              const std::function<std::string()>& build_text, QSize size) {
     if (const auto open = _dialog_windows.find(key); open != _dialog_windows.end()) {
         open->second->show_and_raise();
         return;
@@ -63,10 +71,10 @@ void TevloNewsWatcherApp::_show_text_window(const std::string& key, const std::s
             .font = ui::text_font(10),
             .wrap_words = true,
         },
-        _window_icon_photo, &root);
-    window->add_button(QStringLiteral("Text kopieren"), [this, text] { _copy_to_clipboard(text); });
+        kit_.icon, kit_.parent);
+    window->add_button(QStringLiteral("Text kopieren"), [this, text] { kit_.copy_to_clipboard(text); });
     window->set_text(ui::qt_text(text));
-    _apply_window_icon(window.get());
+    kit_.dress(*window);
     window->show_and_raise();
     _dialog_windows.emplace(key, std::move(window));
 }
