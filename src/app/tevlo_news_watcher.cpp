@@ -35,7 +35,7 @@ AppServices AppServices::system() {
         .prompts = std::make_unique<ui::QtUserPrompts>(),
         .speech = platform::open_system_speech_engine(),
         .shell = platform::open_system_shell(),
-        .autostart = platform::open_system_autostart(),
+        .autostart = platform::open_system_autostart(core::autostart_entry_names()),
         .fetch = [](const news::FetchRequest& request) { return news::fetch_latest_articles(request); },
         .check_for_updates =
             [](std::stop_token stop) { return updates::check_for_updates(core::site().WEBSITE_VERSIONS_URL, std::move(stop)); },

@@ -51,6 +51,13 @@ const SiteAddresses& site() {
 
 std::string_view SUPPORT_EMAIL() { return TEVLO_BUILD_SUPPORT_EMAIL; }
 
+platform::EntryNames autostart_entry_names() {
+    return {.shortcut = std::string(AUTOSTART_STARTUP_SHORTCUT_NAME),
+            .start_menu_vendor = std::string(START_MENU_VENDOR),
+            .start_menu_folder = std::string(START_MENU_FOLDER),
+            .desktop_entry = std::string(APP_SLUG) + ".desktop"};
+}
+
 std::optional<std::chrono::seconds> parse_check_interval(std::string_view text) {
     long long value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);

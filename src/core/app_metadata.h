@@ -4,6 +4,7 @@
 // Other modules take these values from here and repeat none of them.
 
 #include "core/states.h"
+#include "platform/autostart.h"
 
 #include <array>
 #include <chrono>
@@ -82,6 +83,8 @@ inline constexpr std::string_view AUTOSTART_STARTUP_SHORTCUT_NAME = "Tevlo News 
 inline constexpr std::array<std::uint8_t, 12> STARTUP_APPROVED_ENABLED_BYTES = {0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 inline constexpr std::string_view START_MENU_VENDOR = "TevloSoftware";
 inline constexpr std::string_view START_MENU_FOLDER = "Tevlo News Watcher";
+// The names above, and the desktop entry's, for the system's start entries.
+platform::EntryNames autostart_entry_names();
 inline constexpr std::string_view MUTEX_NAME = "Local\\TevloNewsWatcherTray";
 inline constexpr std::string_view LEGACY_INTERVAL_VALUE_NAME = "IntervalMinutes";
 

@@ -28,13 +28,24 @@ public:
     virtual std::optional<std::string> startup_entry_command() const = 0;
 };
 
+// What the program's own entries are called.
+struct EntryNames {
+    // Windows: the shortcut's file name, in the Startup folder and in the
+    // start-menu folder vendor\program the installation makes.
+    std::string shortcut;
+    std::string start_menu_vendor;
+    std::string start_menu_folder;
+    // Linux: the desktop entry's file name, installed and at login alike.
+    std::string desktop_entry;
+};
+
 // Windows: the shortcut in the Startup folder under %APPDATA% (else the
 // profile's AppData\Roaming), copied from the installation's start-menu
 // shortcut; the Run value starts the program without it.
 // Linux: $XDG_CONFIG_HOME/autostart/tevlo-news-watcher.desktop, copied from the
 // desktop entry found first in $XDG_DATA_HOME and $XDG_DATA_DIRS, else one of
 // its own whose Exec= is the command.
-std::unique_ptr<Autostart> open_system_autostart();
+std::unique_ptr<Autostart> open_system_autostart(const EntryNames& names);
 
 // Copies `from` over `to`, its access and modification times included.
 // Throws std::filesystem::filesystem_error.

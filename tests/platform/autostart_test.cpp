@@ -1,3 +1,4 @@
+#include "core/app_metadata.h"
 #include "platform/autostart.h"
 
 #include "platform/linux/desktop_entry.h"
@@ -69,14 +70,14 @@ TEST(Autostart, ThePlacesFollowTheXdgFolders) {
             fs::create_directories(home.path() / folder);
             std::ofstream(home.path() / folder / entry_name) << "[Desktop Entry]\n";
         }
-        const auto autostart = open_system_autostart();
+        const auto autostart = open_system_autostart(core::autostart_entry_names());
         EXPECT_EQ(autostart->startup_entry_path(), home.path() / c.startup_folder / entry_name);
         EXPECT_EQ(autostart->installed_entry_path(), home.path() / c.installed_folder / entry_name);
     }
 }
 
 TEST(Autostart, TheCommandIsTheRunningProgramResolvedAndQuoted) {
-    const std::string command = open_system_autostart()->autostart_command();
+    const std::string command = open_system_autostart(core::autostart_entry_names())->autostart_command();
     EXPECT_EQ(command, "\"" + fs::canonical("/proc/self/exe").string() + "\"");
 }
 
@@ -149,7 +150,7 @@ TEST(Autostart, ADesktopSkipsTheOwnEntryOnceItsProgramIsGone) {
 
 TEST(Autostart, TheOwnEntryIsValidAndStartsTheRunningProgram) {
     const testing::TempHome home;
-    const auto autostart = open_system_autostart();
+    const auto autostart = open_system_autostart(core::autostart_entry_names());
     const std::optional<std::string> text = autostart->own_entry_text();
     ASSERT_TRUE(text.has_value());
     const fs::path entry = home.path() / entry_name;
@@ -175,7 +176,7 @@ TEST(Autostart, WhatTheStartupEntryStartsIsItsExecAsADesktopReadsIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const testing::TempHome home;
-        const auto autostart = open_system_autostart();
+        const auto autostart = open_system_autostart(core::autostart_entry_names());
         if (c.content) {
             fs::create_directories(autostart->startup_entry_path().parent_path());
             std::ofstream(autostart->startup_entry_path()) << *c.content;

@@ -76,7 +76,7 @@ protected:
     testing::LogTail log;
     testing::TempHome home;
     fs::path hive_file = home.path() / "registry.json";
-    std::unique_ptr<platform::Autostart> places = platform::open_system_autostart();
+    std::unique_ptr<platform::Autostart> places = platform::open_system_autostart(core::autostart_entry_names());
     fs::path startup_entry = home.config_dir() / "autostart" / "tevlo-news-watcher.desktop";
     fs::path installed_entry = home.system_data_dir() / "applications" / "tevlo-news-watcher.desktop";
     const std::string run_key = std::string(core::REGISTRY_RUN_KEY);

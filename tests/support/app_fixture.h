@@ -101,7 +101,7 @@ protected:
             .speech = speech,
             .shell = std::move(recording),
             // The system's own, pointed into the temporary home.
-            .autostart = platform::open_system_autostart(),
+            .autostart = platform::open_system_autostart(core::autostart_entry_names()),
             .fetch = fetch,
             // A stopped check's thread may outlive the test; it keeps its own copy.
             .check_for_updates = [url = versions_url](std::stop_token stop) {

@@ -1,3 +1,4 @@
+#include "core/app_metadata.h"
 #include "platform/autostart.h"
 
 #include "platform/atomic_file.h"
@@ -93,7 +94,7 @@ protected:
     ScopedEnv app_data{"APPDATA", platform::path_to_utf8(roaming)};
     testing::ScopedRegistryKey scratch{"Software\\TevloTests\\Autostart"};
     std::unique_ptr<platform::RegistryHive> hive = platform::open_current_user_hive({});
-    std::unique_ptr<platform::Autostart> places = platform::open_system_autostart();
+    std::unique_ptr<platform::Autostart> places = platform::open_system_autostart(core::autostart_entry_names());
     fs::path programs = roaming / L"Microsoft" / L"Windows" / L"Start Menu" / L"Programs";
     fs::path startup = programs / L"Startup" / L"Tevlo News Watcher.lnk";
     fs::path installed = programs / L"TevloSoftware" / L"Tevlo News Watcher" / L"Tevlo News Watcher.lnk";

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <optional>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace tevlo::platform {
@@ -18,8 +19,6 @@ namespace tevlo::platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* entry_name = "tevlo-news-watcher.desktop";
 
 // Relative values are invalid by the XDG rules and are ignored.
 fs::path user_data_dir() {
@@ -49,19 +48,21 @@ std::vector<fs::path> system_data_dirs() {
 
 class LinuxAutostart final : public Autostart {
 public:
+    explicit LinuxAutostart(std::string entry_name) : entry_name_(std::move(entry_name)) {}
+
     std::string autostart_command() const override { return "\"" + executable_path().string() + "\""; }
 
-    fs::path startup_entry_path() const override { return user_config_dir() / "autostart" / entry_name; }
+    fs::path startup_entry_path() const override { return user_config_dir() / "autostart" / entry_name_; }
 
     // The first folder that holds the entry wins, as desktops look them up.
     fs::path installed_entry_path() const override {
-        const fs::path own = user_data_dir() / "applications" / entry_name;
+        const fs::path own = user_data_dir() / "applications" / entry_name_;
         std::error_code error;
         if (fs::exists(own, error)) {
             return own;
         }
         for (const fs::path& dir : system_data_dirs()) {
-            if (const fs::path entry = dir / "applications" / entry_name; fs::exists(entry, error)) {
+            if (const fs::path entry = dir / "applications" / entry_name_; fs::exists(entry, error)) {
                 return entry;
             }
         }
@@ -77,6 +78,9 @@ public:
     std::optional<std::string> startup_entry_command() const override {
         return desktop_entry_exec(startup_entry_path());
     }
+
+private:
+    std::string entry_name_;
 };
 
 [[noreturn]] void fail(const char* what, const fs::path& from, const fs::path& to, int error) {
@@ -85,7 +89,9 @@ public:
 
 }  // namespace
 
-std::unique_ptr<Autostart> open_system_autostart() { return std::make_unique<LinuxAutostart>(); }
+std::unique_ptr<Autostart> open_system_autostart(const EntryNames& names) {
+    return std::make_unique<LinuxAutostart>(names.desktop_entry);
+}
 
 void copy_file_with_times(const fs::path& from, const fs::path& to) {
     // Taken before the copy reads the file, which may move its access time.

@@ -9,6 +9,7 @@
 #include <shlobj.h>
 
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace tevlo::platform {
@@ -16,8 +17,6 @@ namespace tevlo::platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const wchar_t* shortcut_name = L"Tevlo News Watcher.lnk";
 
 fs::path roaming_dir() {
     if (const std::string app_data = env_text("APPDATA"); !app_data.empty()) {
@@ -66,14 +65,16 @@ std::optional<std::string> shortcut_command(const fs::path& shortcut) {
 
 class WindowsAutostart final : public Autostart {
 public:
+    explicit WindowsAutostart(EntryNames names) : names_(std::move(names)) {}
+
     std::string autostart_command() const override { return "\"" + path_to_utf8(executable_path()) + "\""; }
 
-    fs::path startup_entry_path() const override { return programs_dir() / L"Startup" / shortcut_name; }
+    fs::path startup_entry_path() const override { return programs_dir() / L"Startup" / path_from_utf8(names_.shortcut); }
 
-    // The installation's own shortcut, in the start-menu folder named by
-    // START_MENU_VENDOR and START_MENU_FOLDER; the program never makes it.
+    // The installation's own shortcut; the program never makes it.
     fs::path installed_entry_path() const override {
-        return programs_dir() / L"TevloSoftware" / L"Tevlo News Watcher" / shortcut_name;
+        return programs_dir() / path_from_utf8(names_.start_menu_vendor) / path_from_utf8(names_.start_menu_folder) /
+               path_from_utf8(names_.shortcut);
     }
 
     // Windows starts the Run value's command itself; no shortcut is made up.
@@ -89,11 +90,16 @@ public:
         }
         return command;
     }
+
+private:
+    EntryNames names_;
 };
 
 }  // namespace
 
-std::unique_ptr<Autostart> open_system_autostart() { return std::make_unique<WindowsAutostart>(); }
+std::unique_ptr<Autostart> open_system_autostart(const EntryNames& names) {
+    return std::make_unique<WindowsAutostart>(names);
+}
 
 // CopyFileW keeps the times of the source.
 void copy_file_with_times(const fs::path& from, const fs::path& to) {
