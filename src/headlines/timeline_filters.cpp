@@ -1,6 +1,6 @@
 #include "headlines/timeline_filters.h"
 
-#include "headlines/timeline_colors.h"
+#include "headlines/timeline_colours.h"
 #include "headlines/timeline_model.h"
 
 #include <algorithm>

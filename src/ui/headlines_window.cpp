@@ -1,6 +1,6 @@
 #include "ui/headlines_window.h"
 
-#include "headlines/timeline_colors.h"
+#include "headlines/timeline_colours.h"
 #include "text/text.h"
 #include "ui/filter_tiles.h"
 #include "ui/fonts.h"

@@ -239,7 +239,7 @@ struct Rgb {
     int blue = 0;
 };
 
-Rgb parse_color(std::string_view text) {
+Rgb parse_colour(std::string_view text) {
     const auto hex = [&](std::size_t at) {
         int value = 0;
         for (std::size_t i = at; i < at + 2; ++i) {
@@ -354,7 +354,7 @@ QImage create_tevlo_icon(const std::filesystem::path& icon_source, std::string_v
     }
     const int padding = std::max(3, size / 9);
     const Gray outline = fit_mask(from_qimage(_load_outline_mask(icon_source)), size, padding);
-    const Rgb fill = parse_color(fill_color);
+    const Rgb fill = parse_colour(fill_color);
     const IconLayout layout = icon_layout(size, padding, 1, 1);
 
     const Gray outer = dilate(outline, layout.outer_kernel);

@@ -1,4 +1,4 @@
-#include "headlines/timeline_colors.h"
+#include "headlines/timeline_colours.h"
 
 #include "text/text.h"
 
