@@ -541,7 +541,18 @@ std::vector<EntryCard*> HeadlinesWindow::shown_cards() const {
     return {cards_.begin(), cards_.begin() + shown_count_};
 }
 
-void HeadlinesWindow::show_and_raise() { bring_to_front(*this); }
+void HeadlinesWindow::show_and_raise() {
+    // The first opening starts in the timeline, where a screen reader reads
+    // the newest entry, not on "Alles gelesen", which Enter would set off.
+    if (focusWidget() == nullptr) {
+        if (shown_count_ > 0) {
+            cards_[static_cast<std::size_t>(tab_stop_)]->setFocus(Qt::OtherFocusReason);
+        } else {
+            search_->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    bring_to_front(*this);
+}
 
 void HeadlinesWindow::closeEvent(QCloseEvent* event) {
     // Kept for the rest of the run: the next request shows it again as it was.

@@ -72,7 +72,8 @@ public:
     // Fills tiles and cards from the model, keeping the scroll position
     // unless the model asks for the top.
     void render();
-    // Shows the window (also from minimised or hidden), raises and focuses it.
+    // Shows the window (also from minimised or hidden), raises and focuses
+    // it; the first time with the focus on the newest card.
     void show_and_raise();
 
     // What a test or a screenshot needs to find.

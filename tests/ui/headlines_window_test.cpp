@@ -109,8 +109,7 @@ class ReadingViewTest : public ::testing::Test {
 protected:
     explicit ReadingViewTest(int articles = 5) : model(articles) {
         window.render();
-        window.show();
-        window.activateWindow();
+        window.show_and_raise();
         QApplication::processEvents();
     }
 
@@ -177,6 +176,22 @@ TEST_F(ReadingViewTest, EnterSpaceAndThePressActionOpenTheFocusedCardAsAClickDoe
     EXPECT_TRUE(model.opened.empty());
 }
 
+TEST(ReadingView, TheFirstOpeningFocusesTheNewestCardOrWithoutCardsTheSearch) {
+    for (const int articles : {3, 0}) {
+        ArticleModel model(articles);
+        HeadlinesWindow window(model, QIcon());
+        window.render();
+        window.show_and_raise();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QWidget* expected = articles > 0 ? static_cast<QWidget*>(window.shown_cards().front()) : &window.search_field();
+        EXPECT_EQ(QApplication::focusWidget(), expected) << articles;
+        window.hide();
+        window.archive_switch().setFocus();
+        window.show_and_raise();
+        EXPECT_EQ(window.focusWidget(), &window.archive_switch()) << "a later opening keeps the focus where it was";
+    }
+}
+
 TEST_F(ReadingViewTest, TabRunsThroughHeaderTilesArchiveSearchAndOneCard) {
     const QList<QPushButton*> buttons = window.findChildren<QPushButton*>();
     ASSERT_FALSE(buttons.isEmpty());
@@ -235,6 +250,7 @@ TEST_F(LongReadingViewTest, ArrowKeysStepThroughTheTimelineAndTheListKeepsTheFoc
 }
 
 TEST_F(ReadingViewTest, TheFocusedCardIsFramedInTheDarkerColourOfItsKind) {
+    window.search_field().setFocus(Qt::TabFocusReason);
     const QImage plain = card(0).grab().toImage();
     card(0).setFocus(Qt::TabFocusReason);
     const QImage framed = card(0).grab().toImage();
