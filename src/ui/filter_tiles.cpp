@@ -42,6 +42,7 @@ public:
         // Filters run newest first: this one sets the text for the pointer's
         // position before the tip's filter opens the tip.
         installEventFilter(this);
+        // Once per run: Qt asks every factory about every widget it meets.
         static const bool accessible_tiles = (QAccessible::installFactory(tile_accessible), true);
         (void)accessible_tiles;
     }

@@ -188,6 +188,7 @@ EntryCard::EntryCard(std::function<void(const headlines::EntrySource&)> on_open,
     card_tip_ = new HoverTip(this, {});
     // The window moves this card into the Tab chain when it is the one to reach.
     setFocusPolicy(Qt::ClickFocus);
+    // Once per run: Qt asks every factory about every widget it meets.
     static const bool accessible_cards = (QAccessible::installFactory(card_accessible), true);
     (void)accessible_cards;
 }
