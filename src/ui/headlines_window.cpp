@@ -9,10 +9,13 @@
 #include "ui/window_parts.h"
 #include "ui/wrapped_text.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -20,6 +23,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -35,6 +39,7 @@ constexpr auto HEADER_BACKGROUND = "#173A7A";
 constexpr auto PANEL_FRAME = "#D8E0EA";
 constexpr auto NO_KIND_FRAME = "#D6E5F6";
 constexpr auto NO_KIND_BADGE = "#173A7A";
+constexpr int FOCUS_FRAME_WIDTH = 3;
 
 QColor colour(std::string_view text) { return QColor(qt_text(text)); }
 
@@ -76,10 +81,60 @@ QPushButton* make_header_button(QWidget* parent, const char* text, const char* b
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setFont(text_font(10));
+    // The focus frame takes its width from the padding, so the button keeps its size.
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: #173A7A; border: none; padding: 6px 12px; }"
+                                         "QPushButton:focus { border: 2px solid #7FB2FF; padding: 4px 10px; }"
                                          "QPushButton:pressed { background: #DCE9FF; }")
                               .arg(background));
     return button;
+}
+
+bool opens(const QKeyEvent& event) {
+    return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter || event.key() == Qt::Key_Space;
+}
+
+// A card as one item: its labels would each be read again after the
+// description, and the hidden archive badge among them.
+class EntryCardAccessible : public QAccessibleWidget {
+public:
+    explicit EntryCardAccessible(EntryCard* card) : QAccessibleWidget(card, QAccessible::ListItem) {}
+
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+
+    QString text(QAccessible::Text kind) const override {
+        switch (kind) {
+        case QAccessible::Name:
+            return card().title_text();
+        case QAccessible::Description:
+            return card().description();
+        default:
+            return QAccessibleWidget::text(kind);
+        }
+    }
+
+    QStringList actionNames() const override { return {pressAction(), setFocusAction()}; }
+
+    void doAction(const QString& action) override {
+        if (action == pressAction()) {
+            card().open();
+        } else {
+            QAccessibleWidget::doAction(action);
+        }
+    }
+
+    QStringList keyBindingsForAction(const QString& action) const override {
+        return action == pressAction() ? QStringList{QStringLiteral("Return")} : QStringList{};
+    }
+
+private:
+    EntryCard& card() const { return *static_cast<EntryCard*>(widget()); }
+};
+
+QAccessibleInterface* card_accessible(const QString&, QObject* object) {
+    auto* card = dynamic_cast<EntryCard*>(object);
+    return card != nullptr ? new EntryCardAccessible(card) : nullptr;
 }
 
 }  // namespace
@@ -131,10 +186,17 @@ EntryCard::EntryCard(std::function<void(const headlines::EntrySource&)> on_open,
     title_tip_ = new HoverTip(title_, {});
     preview_tip_ = new HoverTip(preview_, {});
     card_tip_ = new HoverTip(this, {});
+    // The window moves this card into the Tab chain when it is the one to reach.
+    setFocusPolicy(Qt::ClickFocus);
+    // Once per run: Qt asks every factory about every widget it meets.
+    static const bool accessible_cards = (QAccessible::installFactory(card_accessible), true);
+    (void)accessible_cards;
 }
 
 void EntryCard::show_entry(const headlines::TimelineEntry& entry) {
     source_ = entry.source;
+    const QString title_before = title_->text();
+    const QString description_before = QAccessible::isActive() ? description() : QString();
     const std::string_view kind_colour = headlines::_timeline_kind_color(entry.kind);
     const QColor background = colour(headlines::_timeline_card_background(entry.kind, entry.read));
     const QColor frame = kind_colour.empty() ? QColor(NO_KIND_FRAME) : colour(kind_colour);
@@ -169,6 +231,32 @@ void EntryCard::show_entry(const headlines::TimelineEntry& entry) {
     title_tip_->set_text(archived_service ? link_hover : open_hint);
     preview_tip_->set_text(link_hover);
     card_tip_->set_text(link_hover);
+
+    // A screen reader on a refilled card reads its new entry.
+    if (QAccessible::isActive()) {
+        if (title_->text() != title_before) {
+            QAccessibleEvent event(this, QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&event);
+        }
+        if (description() != description_before) {
+            QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+}
+
+void EntryCard::open() {
+    // A copy: opening renders anew and refills this card.
+    const headlines::EntrySource source = source_;
+    on_open_(source);
+}
+
+QString EntryCard::description() const {
+    QString text = type_->text() + QStringLiteral(", ") + status_->text();
+    if (archive_badge_shown()) {
+        text += QStringLiteral(", ") + archive_->text();
+    }
+    return text + QStringLiteral(", ") + time_->text() + QStringLiteral(". ") + preview_->text();
 }
 
 QString EntryCard::status_text() const { return status_->text(); }
@@ -181,18 +269,42 @@ QWidget& EntryCard::title_label() { return *title_; }
 void EntryCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), background_);
+    if (hasFocus()) {
+        // Three pixels of the frame's colour, darker: plain to see on every kind.
+        painter.setPen(QPen(frame_.darker(140), FOCUS_FRAME_WIDTH, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        painter.setBrush(Qt::NoBrush);
+        const qreal inset = FOCUS_FRAME_WIDTH / 2.0;
+        painter.drawRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset));
+        return;
+    }
     painter.setPen(frame_);
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 bool EntryCard::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        // A copy: opening renders anew and refills this card.
-        const headlines::EntrySource source = source_;
-        on_open_(source);
+        open();
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void EntryCard::keyPressEvent(QKeyEvent* event) {
+    if (opens(*event) && !event->isAutoRepeat()) {
+        open();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void EntryCard::focusInEvent(QFocusEvent* event) {
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void EntryCard::focusOutEvent(QFocusEvent* event) {
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 HeadlinesWindow::HeadlinesWindow(HeadlinesModel& model, const QIcon& icon, QWidget* parent)
@@ -248,6 +360,7 @@ QWidget* HeadlinesWindow::build_header() {
     layout->addWidget(all_read, 0, Qt::AlignTop);
     layout->addSpacing(8);
     layout->addWidget(all_unread, 0, Qt::AlignTop);
+    last_header_button_ = all_unread;
     return header;
 }
 
@@ -292,6 +405,13 @@ QWidget* HeadlinesWindow::build_list_panel() {
     controls_layout->addWidget(caption);
     controls_layout->addSpacing(3);
     search_ = new QLineEdit(controls);
+    caption->setBuddy(search_);
+    search_->setAccessibleName(caption->text());
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, [this] {
+        search_->setFocus(Qt::ShortcutFocusReason);
+        search_->selectAll();
+    });
     search_->setFont(text_font(10));
     search_->setStyleSheet(
         QStringLiteral("QLineEdit { background: #F8FAFD; color: #1B2940; border: 1px solid #1B2940; padding: 2px; }"));
@@ -317,6 +437,8 @@ QWidget* HeadlinesWindow::build_list_panel() {
     });
 
     scroll_ = new QScrollArea(panel);
+    // Tab goes past the list to a card, and the arrow keys step between cards.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -339,6 +461,7 @@ QWidget* HeadlinesWindow::build_list_panel() {
     cards_layout->addStretch(1);
     scroll_->setWidget(cards);
     scroll_->viewport()->installEventFilter(this);
+    search_->installEventFilter(this);
     layout->addWidget(scroll_, 1);
     return panel;
 }
@@ -355,7 +478,19 @@ void HeadlinesWindow::render() {
     set_text(title_, window_title);
     set_text(status_, qt_text(content.status_text));
     set_text(last_check_, qt_text(content.last_check_text));
+    const bool first_tiles = tiles_->count() == 0;
     tiles_->show_tiles(content.tiles);
+    if (first_tiles) {
+        // The tiles come with the first rendering, after the list's controls;
+        // Tab reaches them between header and list, and the cards made later last.
+        QWidget* before = last_header_button_;
+        for (int index = 0; index < tiles_->count(); ++index) {
+            setTabOrder(before, tiles_->tile_widget(index));
+            before = tiles_->tile_widget(index);
+        }
+        setTabOrder(before, archive_);
+        setTabOrder(archive_, search_);
+    }
     set_text(list_title_, qt_text(content.view.titles.list_title));
     set_text(list_meta_, qt_text(content.view.titles.list_meta));
 
@@ -363,6 +498,7 @@ void HeadlinesWindow::render() {
     for (int index = static_cast<int>(cards_.size()); index < shown; ++index) {
         auto* card = new EntryCard([this](const headlines::EntrySource& source) { model_.open_entry(source); },
                                    scroll_->widget());
+        card->installEventFilter(this);
         grid_->addWidget(card, index / 2, index % 2);
         cards_.push_back(card);
     }
@@ -374,6 +510,7 @@ void HeadlinesWindow::render() {
         card->setVisible(index < shown);
     }
     shown_count_ = shown;
+    make_tab_stop(to_top || tab_stop_ >= shown ? 0 : tab_stop_);
     if (shown == 0) {
         show_empty_text(content);
     } else {
@@ -405,12 +542,66 @@ std::vector<EntryCard*> HeadlinesWindow::shown_cards() const {
     return {cards_.begin(), cards_.begin() + shown_count_};
 }
 
-void HeadlinesWindow::show_and_raise() { bring_to_front(*this); }
+void HeadlinesWindow::show_and_raise() {
+    // The first opening starts in the timeline, where a screen reader reads
+    // the newest entry, not on "Alles gelesen", which Enter would set off.
+    if (focusWidget() == nullptr) {
+        if (shown_count_ > 0) {
+            cards_[static_cast<std::size_t>(tab_stop_)]->setFocus(Qt::OtherFocusReason);
+        } else {
+            search_->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    bring_to_front(*this);
+}
 
 void HeadlinesWindow::closeEvent(QCloseEvent* event) {
     // Kept for the rest of the run: the next request shows it again as it was.
     event->ignore();
     hide();
+}
+
+void HeadlinesWindow::make_tab_stop(int index) {
+    if (index < static_cast<int>(cards_.size())) {
+        cards_[static_cast<std::size_t>(tab_stop_)]->setFocusPolicy(Qt::ClickFocus);
+        cards_[static_cast<std::size_t>(index)]->setFocusPolicy(Qt::StrongFocus);
+        tab_stop_ = index;
+    }
+}
+
+bool HeadlinesWindow::step_between_cards(EntryCard& card, int key) {
+    const auto at = static_cast<int>(std::find(cards_.begin(), cards_.end(), &card) - cards_.begin());
+    int target = at;
+    switch (key) {
+    case Qt::Key_Up:
+        target = at - 1;
+        break;
+    case Qt::Key_Down:
+        target = at + 1;
+        break;
+    case Qt::Key_Home:
+        target = 0;
+        break;
+    case Qt::Key_End:
+        target = shown_count_ - 1;
+        break;
+    default:
+        return false;
+    }
+    // At either end the key stays with the cards instead of scrolling the list.
+    if (target >= 0 && target < shown_count_) {
+        cards_[static_cast<std::size_t>(target)]->setFocus(Qt::OtherFocusReason);
+    }
+    return true;
+}
+
+bool HeadlinesWindow::answer_escape() {
+    if (!search_->text().isEmpty()) {
+        search_->clear();
+    } else {
+        close();
+    }
+    return true;
 }
 
 bool HeadlinesWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -419,6 +610,21 @@ bool HeadlinesWindow::eventFilter(QObject* watched, QEvent* event) {
         QScrollBar* bar = scroll_->verticalScrollBar();
         bar->setValue(bar->value() + units * std::max(1, scroll_->viewport()->height() / 10));
         return true;
+    }
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (watched == search_) {
+            return key->key() == Qt::Key_Escape && plain && answer_escape();
+        }
+        auto* card = dynamic_cast<EntryCard*>(watched);
+        return card != nullptr && plain && step_between_cards(*card, key->key());
+    }
+    if (event->type() == QEvent::FocusIn) {
+        if (auto* card = dynamic_cast<EntryCard*>(watched)) {
+            make_tab_stop(static_cast<int>(std::find(cards_.begin(), cards_.end(), card) - cards_.begin()));
+            scroll_->ensureWidgetVisible(card, 0, 8);
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

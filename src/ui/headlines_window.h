@@ -4,6 +4,11 @@
 // the row of topic tiles, and the timeline as cards in two columns with a
 // search field and the archive switch. The window knows the program only
 // through HeadlinesModel; it is built once and then hidden, never destroyed.
+//
+// The keyboard reaches everything: Tab runs through header buttons, tiles,
+// archive switch, search field and one card, the arrow keys move between
+// the cards, Enter or Space opens one. Screen readers see each card as one
+// item named by its title.
 
 #include "headlines/timeline_filters.h"
 #include "headlines/timeline_model.h"
@@ -67,7 +72,8 @@ public:
     // Fills tiles and cards from the model, keeping the scroll position
     // unless the model asks for the top.
     void render();
-    // Shows the window (also from minimised or hidden), raises and focuses it.
+    // Shows the window (also from minimised or hidden), raises and focuses
+    // it; the first time with the focus on the newest card.
     void show_and_raise();
 
     // What a test or a screenshot needs to find.
@@ -89,6 +95,10 @@ private:
     QWidget* build_header();
     QWidget* build_list_panel();
     void show_empty_text(const HeadlinesContent& content);
+    // Tab reaches the cards at this one; the others take focus by click or arrow key.
+    void make_tab_stop(int index);
+    bool step_between_cards(EntryCard& card, int key);
+    bool answer_escape();
 
     HeadlinesModel& model_;
     QLabel* title_ = nullptr;
@@ -102,17 +112,25 @@ private:
     QScrollArea* scroll_ = nullptr;
     QLabel* empty_ = nullptr;
     QGridLayout* grid_ = nullptr;
+    QWidget* last_header_button_ = nullptr;
     std::vector<EntryCard*> cards_;
     int shown_count_ = 0;
+    int tab_stop_ = 0;
 };
 
 // One entry of the timeline: badges, time, title and preview. Cards are kept
-// and refilled, so a rendering changes only what differs.
+// and refilled, so a rendering changes only what differs. For assistive
+// technology a card is a single list item: its title is the name, the badges,
+// time and preview are the description, and its press action opens it.
 class EntryCard : public QWidget {
 public:
     EntryCard(std::function<void(const headlines::EntrySource&)> on_open, QWidget* parent);
 
     void show_entry(const headlines::TimelineEntry& entry);
+    // What a click, Enter, Space and the press action do.
+    void open();
+    // Kind, state, time and preview, as a screen reader reads them after the title.
+    QString description() const;
 
     // For tests and screenshots.
     QString status_text() const;
@@ -127,6 +145,9 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     std::function<void(const headlines::EntrySource&)> on_open_;

@@ -1,6 +1,7 @@
 #include "support/app_fixture.h"
 #include "ui/filter_tiles.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QScrollBar>
 
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +118,27 @@ TEST_F(HeadlinesTest, CardsShowTheTimelineWithBadgesColoursAndFontsAndAClickRead
     EXPECT_EQ(now_read.status_text(), "gelesen");
     EXPECT_EQ(now_read.background().name(QColor::HexRgb).toUpper(), "#EDD0D0");
     EXPECT_FALSE(now_read.title_bold());
+}
+
+TEST_F(HeadlinesTest, EnterAndThePressActionOpenACardAsAClickDoes) {
+    settings().entries.articles = {unread_article(1), unread_article(2), unread_article(3)};
+    app->show_headlines_window();
+    settle();
+    ASSERT_EQ(card_titles(), (std::vector<std::string>{"Artikel 3", "Artikel 2", "Artikel 1"}));
+
+    ui::EntryCard& first = *window().shown_cards()[0];
+    first.setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&first, Qt::Key_Return);
+    EXPECT_EQ(shell->opened_urls, std::vector<std::string>{"https://news.example/artikel-3"});
+    EXPECT_TRUE(settings().entries.articles[2].read);
+    EXPECT_TRUE(log.logged("INFO", "Artikel geöffnet | url=https://news.example/artikel-3"));
+
+    QAccessible::queryAccessibleInterface(window().shown_cards()[0])
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(shell->opened_urls.back(), "https://news.example/artikel-2") << "the read entry moved behind";
+    EXPECT_TRUE(settings().entries.articles[1].read);
+    EXPECT_TRUE(log.logged("INFO", "Artikel geöffnet | url=https://news.example/artikel-2"));
 }
 
 TEST_F(HeadlinesTest, ACardOfListsThatChangedWithoutARenderingOpensNothing) {

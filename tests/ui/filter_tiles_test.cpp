@@ -2,6 +2,8 @@
 
 #include "ui/hover_tip.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QEnterEvent>
 #include <QImage>
 #include <QMouseEvent>
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -185,6 +188,77 @@ TEST_F(FilterTileTest, HiddenTopicsAreCrossedOutAndTheKnobSitsLeft) {
     row.show_tiles(tiles_without(std::nullopt));
     EXPECT_TRUE(knob_right(tile(JOBS).grab().toImage())) << "the switch stays at the right edge";
     EXPECT_FALSE(diagonal_is_white(tile(JOBS).grab().toImage(), 100));
+}
+
+TEST_F(FilterTileTest, ForAssistiveTechnologyTilesAreCheckBoxesNamedByLabelAndCounts) {
+    struct Case {
+        int index;
+        const char* name;
+        bool checked;
+    };
+    const Case cases[] = {
+        {ALL, "Alles: 0 neu, 1 gelesen", false},     {1, "Artikel: 0 neu, 0 gelesen", true},
+        {JOBS, "Jobs: 0 neu, 0 gelesen", false},     {HOMES, "Wohnungen: 0 neu, 1 gelesen", true},
+        {4, "Sitzungen: 0 neu, 0 gelesen", true},    {5, "Kommentare: 0 neu, 0 gelesen", true},
+    };
+    for (const Case& c : cases) {
+        QAccessibleInterface* tile_access = QAccessible::queryAccessibleInterface(&tile(c.index));
+        EXPECT_EQ(tile_access->role(), QAccessible::CheckBox) << c.index;
+        EXPECT_EQ(tile_access->text(QAccessible::Name).toStdString(), c.name) << c.index;
+        EXPECT_TRUE(tile_access->state().focusable) << c.index;
+        EXPECT_TRUE(tile_access->state().checkable) << c.index;
+        EXPECT_EQ(tile_access->state().checked, c.checked) << c.index;
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&tile(JOBS))->text(QAccessible::Description),
+              "Schalter: dieses Ressort wieder in Alles Neue einblenden. Kachelfläche: Ressortseite öffnen; der "
+              "kleine Schalter steuert die Anzeige in Alles Neue.")
+        << "the hover texts of both parts";
+
+    row.show_tiles(tiles_without(std::nullopt));
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(&tile(JOBS))->state().checked) << "follows the data";
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(&tile(ALL))->state().checked);
+}
+
+TEST_F(FilterTileTest, SpaceAndTheToggleActionSwitchEnterAndThePressActionOpenAsClicksDo) {
+    struct Case {
+        const char* way;
+        std::function<void(QWidget&)> act;
+        const char* switched;
+        const char* opened;
+    };
+    const auto key = [](Qt::Key pressed, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        return [=](QWidget& tile) { QTest::keyClick(&tile, pressed, modifiers); };
+    };
+    const auto action = [](const QString& name) {
+        return [=](QWidget& tile) { QAccessible::queryAccessibleInterface(&tile)->actionInterface()->doAction(name); };
+    };
+    const Case cases[] = {
+        {"Space", key(Qt::Key_Space), "Jobs", nullptr},
+        {"Return", key(Qt::Key_Return), nullptr, "https://news.test/jobs-2/"},
+        {"Enter on the keypad", key(Qt::Key_Enter, Qt::KeypadModifier), nullptr, "https://news.test/jobs-2/"},
+        {"toggle action", action(QAccessibleActionInterface::toggleAction()), "Jobs", nullptr},
+        {"press action", action(QAccessibleActionInterface::pressAction()), nullptr, "https://news.test/jobs-2/"},
+        {"another key", key(Qt::Key_A), nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        switched.clear();
+        opened.clear();
+        c.act(tile(JOBS));
+        EXPECT_EQ(switched, c.switched ? std::vector<std::string>{c.switched} : std::vector<std::string>{}) << c.way;
+        EXPECT_EQ(opened, c.opened ? std::vector<std::string>{c.opened} : std::vector<std::string>{}) << c.way;
+    }
+}
+
+TEST_F(FilterTileTest, TheFocusedTileIsFramedDarkOutsideAndWhiteInside) {
+    const QImage plain = tile(HOMES).grab().toImage();
+    row.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&row));
+    tile(HOMES).setFocus(Qt::TabFocusReason);
+    const QImage framed = tile(HOMES).grab().toImage();
+    EXPECT_EQ(plain.pixelColor(1, 40), QColor(0x8A, 0x5A, 0x00));
+    EXPECT_EQ(framed.pixelColor(1, 40), QColor(0x0E, 0x20, 0x3E));
+    EXPECT_EQ(framed.pixelColor(3, 40), WHITE);
+    EXPECT_EQ(framed.pixelColor(6, 50), QColor(0x8A, 0x5A, 0x00)) << "the tile's own colour inside the frame";
 }
 
 }  // namespace

@@ -94,6 +94,19 @@ TEST(TrayIcon, SingleChoiceSubMenusAreRadioGroupsWhoseMarkFollowsTheData) {
 
 using TrayTest = AppTest;
 
+// A tray of 32 pixels, at ratio 1 or 2 (QT_SCALE_FACTOR=2): the emblem as
+// drawn, never a smaller picture scaled up.
+TEST_F(TrayTest, TheIconHoldsAPictureForATrayOf32PixelsAtRatioTwo) {
+    auto app = make_app();
+    const QIcon icon = AppProbe(*app).tray().system_icon().icon();
+    const QImage emblem = ui::create_tevlo_icon(AppProbe(*app).icon_source(), "#006BFF");
+    const QPixmap sharp = icon.pixmap(QSize(32, 32), 2.0);
+    EXPECT_EQ(sharp.devicePixelRatio(), 2.0);
+    EXPECT_EQ(sharp.size(), QSize(64, 64));
+    EXPECT_EQ(sharp.toImage(), QIcon(QPixmap::fromImage(emblem)).pixmap(64, 64).toImage());
+    EXPECT_EQ(icon.pixmap(QSize(32, 32), 1.0).size(), QSize(32, 32));
+}
+
 TEST_F(TrayTest, UnreadEntriesTurnTheIconRedAndItBlinksUntilTheLastIsRead) {
     auto app = make_app();
     EXPECT_EQ(app->tray_state(), core::TrayState::active);
