@@ -70,7 +70,7 @@ void TevloNewsWatcherApp::_start_check(bool manual) {
     }
     scheduler_.check_started();
     core::get_logger().info("Abruf gestartet | manuell=%s | aktiv=%s | profil=%s", manual, settings.is_active,
-                      _effective_requests_per_day());
+                            _effective_requests_per_day());
 
     // The worker gets copies only; the lists stay the interface thread's.
     news::FetchRequest request;
@@ -111,7 +111,7 @@ void TevloNewsWatcherApp::_apply_fetch_result(news::NewsFetchResult result, bool
         const bool not_modified = result.not_modified;
         if (result.pages_left_unread > 0) {
             core::get_logger().warning("Abruf-Frist erreicht | ungelesene_seiten=%s | frist_sekunden=%s",
-                                 result.pages_left_unread, news::CHECK_DEADLINE_SECONDS);
+                                       result.pages_left_unread, news::CHECK_DEADLINE_SECONDS);
         }
         checks::MergedEntries merged =
             checks::merge_fetch_result(settings.entries, std::move(result), settings.active_timeline_topics, now);

@@ -36,11 +36,11 @@ void remove_old_reports(const std::filesystem::path& dir) {
     try {
         if (const std::size_t removed = report::remove_old_reports(dir, core::MAX_ERROR_REPORTS); removed > 0) {
             core::get_logger().info("Alte Fehlerberichte entfernt | ordner=%s | dateien=%s", platform::path_to_utf8(dir),
-                              removed);
+                                    removed);
         }
     } catch (const std::exception& error) {
         core::get_logger().warning("Alte Fehlerberichte konnten nicht entfernt werden | ordner=%s | fehler=%s",
-                             platform::path_to_utf8(dir), error.what());
+                                   platform::path_to_utf8(dir), error.what());
     }
 }
 
@@ -81,7 +81,7 @@ void TevloNewsWatcherApp::report_issue() {
             route = report::open_support_mail(
                 *shell_, {.to = std::string(core::SUPPORT_EMAIL()), .draft = draft_path, .attachment = zip_path});
             core::get_logger().info("Fehlerbericht erstellt | pfad=%s | mailclient=%s", platform::path_to_utf8(zip_path),
-                              route);
+                                    route);
             remove_old_reports(zip_path.parent_path());
         } catch (const std::exception& error) {
             core::get_logger().exception("Fehlerbericht fehlgeschlagen");

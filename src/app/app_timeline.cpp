@@ -27,7 +27,7 @@ void TevloNewsWatcherApp::_show_headlines_window_after_start() {
         show_headlines_window();
     } catch (...) {
         core::get_logger().exception("Alles-Neue-Fenster konnte beim Start nicht geoeffnet werden | fehler=%s",
-                               core::current_error_text());
+                                     core::current_error_text());
     }
     // The set-up asks first: a wizard still open stays in front of the list.
     setup_wizard_.raise_if_open();

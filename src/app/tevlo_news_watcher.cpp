@@ -130,18 +130,18 @@ TevloNewsWatcherApp::TevloNewsWatcherApp(AppServices services)
     }
 
     core::get_logger().info("App-Start | aktiv=%s | autostart=%s | sound=%s | abfragen_pro_tag=%s", settings.is_active,
-                      settings.autostart_enabled, _effective_sound_enabled(), _effective_requests_per_day());
+                            settings.autostart_enabled, _effective_sound_enabled(), _effective_requests_per_day());
     if (const char* interval_text = std::getenv(core::CHECK_INTERVAL_VARIABLE)) {
         if (const std::optional<std::chrono::seconds> interval = core::parse_check_interval(interval_text)) {
             scheduler_.set_fixed_interval(*interval);
             core::get_logger().warning("Fester Abfrageabstand statt Zeitplan (nur für Demo und Tests) | sekunden=%s | "
-                                 "variable=%s",
-                                 interval->count(), core::CHECK_INTERVAL_VARIABLE);
+                                       "variable=%s",
+                                       interval->count(), core::CHECK_INTERVAL_VARIABLE);
         } else {
             core::get_logger().warning("Abfrageabstand ignoriert: ganze Sekunden von %s bis %s erwartet | variable=%s | "
-                                 "wert=%s",
-                                 core::MIN_CHECK_INTERVAL.count(), core::MAX_CHECK_INTERVAL.count(), core::CHECK_INTERVAL_VARIABLE,
-                                 interval_text);
+                                       "wert=%s",
+                                       core::MIN_CHECK_INTERVAL.count(), core::MAX_CHECK_INTERVAL.count(), core::CHECK_INTERVAL_VARIABLE,
+                                       interval_text);
         }
     }
     _refresh_visual_state_logged();

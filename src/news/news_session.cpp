@@ -7,7 +7,7 @@
 namespace tevlo::news {
 
 net::HttpResponse NewsSession::get(const std::string& url, std::string_view accept, std::chrono::milliseconds timeout,
-                              const net::HttpHeaders& extra_headers) {
+                                   const net::HttpHeaders& extra_headers) {
     net::HttpHeaders headers = {{"User-Agent", std::string(USER_AGENT)}, {"Accept", std::string(accept)}};
     headers.insert(headers.end(), extra_headers.begin(), extra_headers.end());
     return http_.get(url, headers, timeout);

@@ -50,7 +50,7 @@ public:
 
     // A GET with the service's user agent and the given Accept header; throws HttpError.
     net::HttpResponse get(const std::string& url, std::string_view accept, std::chrono::milliseconds timeout,
-                     const net::HttpHeaders& extra_headers = {});
+                          const net::HttpHeaders& extra_headers = {});
     // The text of a page of the site; absent when the request fails, the
     // answer has a status of 400 or above, or the check's deadline passed.
     std::optional<std::string> _fetch_detail_page(const std::string& url);

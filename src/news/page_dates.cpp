@@ -17,7 +17,7 @@ namespace {
 // The first readable time among the first matches of each meta selector, else
 // the first readable JSON-LD value under `json_ld_key`.
 text::DateTimePair declared_page_time(std::string_view html, std::initializer_list<std::string_view> meta_selectors,
-                                std::string_view json_ld_key) {
+                                      std::string_view json_ld_key) {
     const html::Document page(html);
     for (const std::string_view selector : meta_selectors) {
         if (const auto meta = page.select_first(selector)) {

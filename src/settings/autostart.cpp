@@ -50,7 +50,7 @@ void RegistryStore::_apply_startup_folder_approved(bool enabled) {
         _write_startup_approved(core::REGISTRY_STARTUP_APPROVED_STARTUP_FOLDER_KEY, core::AUTOSTART_STARTUP_SHORTCUT_NAME, enabled);
     } catch (const platform::RegistryError& error) {
         core::get_logger().warning("StartupApproved fuer Startup-Ordner konnte nicht aktualisiert werden | fehler=%s",
-                             error.what());
+                                   error.what());
     }
 }
 
@@ -66,7 +66,7 @@ void RegistryStore::_apply_startup_folder_shortcut(bool enabled, const platform:
             fs::remove(entry);
         } catch (const fs::filesystem_error& error) {
             core::get_logger().warning("Startup-Ordner-Verknuepfung konnte nicht entfernt werden | pfad=%s | fehler=%s",
-                                 entry, error.what());
+                                       entry, error.what());
         }
         _apply_startup_folder_approved(false);
         return;
@@ -86,7 +86,7 @@ void RegistryStore::_apply_startup_folder_shortcut(bool enabled, const platform:
         }
     } catch (const std::system_error& error) {
         core::get_logger().warning("Startup-Ordner-Verknuepfung konnte nicht aktualisiert werden | pfad=%s | fehler=%s",
-                             entry, error.what());
+                                   entry, error.what());
         return;
     }
     _apply_startup_folder_approved(true);

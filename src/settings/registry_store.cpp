@@ -55,7 +55,7 @@ std::optional<RegValue> RegistryStore::_read_raw(std::string_view name) {
         return hive_->read_value(key_, std::string(name));
     } catch (const platform::RegistryError& error) {
         core::get_logger().warning("Registrierungswert konnte nicht gelesen werden | name=%s | fehler=%s", name,
-                             error.what());
+                                   error.what());
         return std::nullopt;
     }
 }
