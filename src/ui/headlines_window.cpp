@@ -40,6 +40,7 @@ constexpr auto PANEL_FRAME = "#D8E0EA";
 constexpr auto NO_KIND_FRAME = "#D6E5F6";
 constexpr auto NO_KIND_BADGE = "#173A7A";
 constexpr int FOCUS_FRAME_WIDTH = 3;
+constexpr int CARD_COLUMNS = 2;
 
 QColor colour(std::string_view text) { return QColor(qt_text(text)); }
 
@@ -455,8 +456,9 @@ QWidget* HeadlinesWindow::build_list_panel() {
     grid_ = new QGridLayout;
     grid_->setContentsMargins(4, 4, 4, 4);
     grid_->setSpacing(8);
-    grid_->setColumnStretch(0, 1);
-    grid_->setColumnStretch(1, 1);
+    for (int column = 0; column < CARD_COLUMNS; ++column) {
+        grid_->setColumnStretch(column, 1);
+    }
     cards_layout->addLayout(grid_);
     cards_layout->addStretch(1);
     scroll_->setWidget(cards);
@@ -499,7 +501,7 @@ void HeadlinesWindow::render() {
         auto* card = new EntryCard([this](const headlines::EntrySource& source) { model_.open_entry(source); },
                                    scroll_->widget());
         card->installEventFilter(this);
-        grid_->addWidget(card, index / 2, index % 2);
+        grid_->addWidget(card, index / CARD_COLUMNS, index % CARD_COLUMNS);
         cards_.push_back(card);
     }
     for (int index = 0; index < static_cast<int>(cards_.size()); ++index) {
@@ -572,12 +574,20 @@ void HeadlinesWindow::make_tab_stop(int index) {
 bool HeadlinesWindow::step_between_cards(EntryCard& card, int key) {
     const auto at = static_cast<int>(std::find(cards_.begin(), cards_.end(), &card) - cards_.begin());
     int target = at;
+    // The cards stand in columns, row by row: up and down stay in the column,
+    // left and right go through the timeline's order.
     switch (key) {
-    case Qt::Key_Up:
+    case Qt::Key_Left:
         target = at - 1;
         break;
-    case Qt::Key_Down:
+    case Qt::Key_Right:
         target = at + 1;
+        break;
+    case Qt::Key_Up:
+        target = at - CARD_COLUMNS;
+        break;
+    case Qt::Key_Down:
+        target = at + CARD_COLUMNS;
         break;
     case Qt::Key_Home:
         target = 0;

@@ -209,8 +209,8 @@ TEST_F(ReadingViewTest, TabRunsThroughHeaderTilesArchiveSearchAndOneCard) {
 
     // The card Tab reaches is the one last focused.
     card(0).setFocus(Qt::TabFocusReason);
-    press(Qt::Key_Down);
-    press(Qt::Key_Down);
+    press(Qt::Key_Right);
+    press(Qt::Key_Right);
     window.search_field().setFocus(Qt::TabFocusReason);
     press(Qt::Key_Tab);
     EXPECT_EQ(focused(), &card(2));
@@ -228,6 +228,8 @@ protected:
     }
 };
 
+// The cards stand in two columns: left and right step through the timeline,
+// up and down stay in the column.
 TEST_F(LongReadingViewTest, ArrowKeysStepThroughTheTimelineAndTheListKeepsTheFocusedCardInView) {
     card(0).setFocus(Qt::TabFocusReason);
     const int last = static_cast<int>(window.shown_cards().size()) - 1;
@@ -236,8 +238,9 @@ TEST_F(LongReadingViewTest, ArrowKeysStepThroughTheTimelineAndTheListKeepsTheFoc
         int focused;
     };
     const Step steps[] = {
-        {Qt::Key_Up, 0},    {Qt::Key_Down, 1},       {Qt::Key_Down, 2}, {Qt::Key_End, last},
-        {Qt::Key_Down, last}, {Qt::Key_Up, last - 1}, {Qt::Key_Home, 0},
+        {Qt::Key_Up, 0},      {Qt::Key_Left, 0},        {Qt::Key_Right, 1}, {Qt::Key_Down, 3},
+        {Qt::Key_Left, 2},    {Qt::Key_Down, 4},        {Qt::Key_End, last}, {Qt::Key_Down, last},
+        {Qt::Key_Right, last}, {Qt::Key_Up, last - 2}, {Qt::Key_Home, 0},
     };
     for (const Step& step : steps) {
         press(step.key);
