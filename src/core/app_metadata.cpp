@@ -1,6 +1,7 @@
 #include "core/app_metadata.h"
 
 #include "build_config.h"
+#include "platform/autostart.h"
 
 #include <charconv>
 #include <cstdlib>

@@ -4,7 +4,6 @@
 // Other modules take these values from here and repeat none of them.
 
 #include "core/states.h"
-#include "platform/autostart.h"
 
 #include <array>
 #include <chrono>
@@ -14,6 +13,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+namespace tevlo::platform {
+struct EntryNames;
+}
 
 namespace tevlo::core {
 
